@@ -419,9 +419,9 @@ namespace {
 class TSaveEventsOnThisThread {
 public:
     explicit TSaveEventsOnThisThread(TSuperGrWindow& window)
-        : FWindow(window), FBefore(std::exchange(window.Events.OnBeforeSaveFigure, nullptr)),
-          FAfter(std::exchange(window.Events.OnAfterSaveFigure, nullptr)),
-          FEditStatus(std::exchange(window.Events.OnChangeEditStatus, nullptr)) {
+        : FWindow(window), FBefore(std::exchange(window.Events.OnBeforeSaveFigure, {})),
+          FAfter(std::exchange(window.Events.OnAfterSaveFigure, {})),
+          FEditStatus(std::exchange(window.Events.OnChangeEditStatus, {})) {
         if (FBefore) FBefore(&window);
     }
     ~TSaveEventsOnThisThread() {

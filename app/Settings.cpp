@@ -314,79 +314,78 @@ TSettings Capture(const TSuperGrWindow& w) {
 }
 
 void Apply(const TSettings& s, TSuperGrWindow& w) {
-    const TUndoRecordingPause quiet(w);
-    const bool repaint = w.AllowRepaint;
-    w.AllowRepaint = false;
+    {
+        const TUndoRecordingPause quiet(w);
+        const TRepaintPause oneRepaint(w);
 
-    w.SetBrdrWidth(s.BorderWidth);
-    w.SetGridSizeX(s.GridSizeX);
-    w.SetGridSizeY(s.GridSizeY);
-    w.SetShowTicks(s.ShowTicks);
-    w.SetShowGrid(s.ShowGrid);
-    w.SetShowAxisMarkers(s.ShowAxisMarkers);
-    w.SetShowAxisNotches(s.ShowAxisNotches);
-    w.AnimatedMenu = s.AnimatedMenu;
-    w.AnimatedMove = s.AnimatedMove;
-    w.AnimatedZoom = s.AnimatedZoom;
-    w.AnimatedUndo = s.AnimatedUndo;
-    w.SetAnimationTime(uint32_t(s.AnimationTime));
-    w.SetSubGridDividerX(s.SubGridDividerX);
-    w.SetSubGridDividerY(s.SubGridDividerY);
-    w.SetLegendBorderWidth(s.LegendBorderWidth);
-    w.SetAxisWidth(s.AxisWidth);
-    w.SetAxisStyle(s.AxisStyle);
-    w.SetAxisScale(s.AxisScale);
-    w.SetGridWidth(s.GridWidth);
-    w.SetGridStyle(s.GridStyle);
-    w.SetGridScale(s.GridScale);
-    w.SetSubGridWidth(s.SubGridWidth);
-    w.SetSubGridStyle(s.SubGridStyle);
-    w.SetSubGridScale(s.SubGridScale);
+        w.SetBrdrWidth(s.BorderWidth);
+        w.SetGridSizeX(s.GridSizeX);
+        w.SetGridSizeY(s.GridSizeY);
+        w.SetShowTicks(s.ShowTicks);
+        w.SetShowGrid(s.ShowGrid);
+        w.SetShowAxisMarkers(s.ShowAxisMarkers);
+        w.SetShowAxisNotches(s.ShowAxisNotches);
+        w.AnimatedMenu = s.AnimatedMenu;
+        w.AnimatedMove = s.AnimatedMove;
+        w.AnimatedZoom = s.AnimatedZoom;
+        w.AnimatedUndo = s.AnimatedUndo;
+        w.SetAnimationTime(uint32_t(s.AnimationTime));
+        w.SetSubGridDividerX(s.SubGridDividerX);
+        w.SetSubGridDividerY(s.SubGridDividerY);
+        w.SetLegendBorderWidth(s.LegendBorderWidth);
+        w.SetAxisWidth(s.AxisWidth);
+        w.SetAxisStyle(s.AxisStyle);
+        w.SetAxisScale(s.AxisScale);
+        w.SetGridWidth(s.GridWidth);
+        w.SetGridStyle(s.GridStyle);
+        w.SetGridScale(s.GridScale);
+        w.SetSubGridWidth(s.SubGridWidth);
+        w.SetSubGridStyle(s.SubGridStyle);
+        w.SetSubGridScale(s.SubGridScale);
 
-    w.SetMultiAxes(s.MultiXAxis, s.MultiYAxis);
-    w.SetCombineAxes(s.CombineXAxis, s.CombineYAxis);
+        w.SetMultiAxes(s.MultiXAxis, s.MultiYAxis);
+        w.SetCombineAxes(s.CombineXAxis, s.CombineYAxis);
 
-    w.DrawPolicy.SetAllowPos(s.AllowPosX, s.AllowPosY);
-    w.DrawPolicy.SetAllowScale(s.AllowScaleX, s.AllowScaleY);
-    w.DrawPolicy.AlignPositions(s.SinglePosX, s.SinglePosY);
-    w.DrawPolicy.AlignScales(s.SingleScaleX, s.SingleScaleY);
+        w.DrawPolicy.SetAllowPos(s.AllowPosX, s.AllowPosY);
+        w.DrawPolicy.SetAllowScale(s.AllowScaleX, s.AllowScaleY);
+        w.DrawPolicy.AlignPositions(s.SinglePosX, s.SinglePosY);
+        w.DrawPolicy.AlignScales(s.SingleScaleX, s.SingleScaleY);
 
-    for (int f = 0; f < TColorScheme::FieldCount; ++f)
-        w.Colors.Set(TColorScheme::Field(f), s.Colors[f]);
-    w.UsePalette = s.UsePalette;
-    for (int i = 0; i < int(s.Palette.size()); ++i)
-        w.GraphsPalette.Set(i, s.Palette[i]);
+        for (int f = 0; f < TColorScheme::FieldCount; ++f)
+            w.Colors.Set(TColorScheme::Field(f), s.Colors[f]);
+        w.UsePalette = s.UsePalette;
+        for (int i = 0; i < int(s.Palette.size()); ++i)
+            w.GraphsPalette.Set(i, s.Palette[i]);
 
-    w.Margins.SetLeft(s.MarginLeft);
-    w.Margins.SetTop(s.MarginTop);
-    w.Margins.SetRight(s.MarginRight);
-    w.Margins.SetBottom(s.MarginBottom);
+        w.Margins.SetLeft(s.MarginLeft);
+        w.Margins.SetTop(s.MarginTop);
+        w.Margins.SetRight(s.MarginRight);
+        w.Margins.SetBottom(s.MarginBottom);
 
-    w.SetShowXAxisLabels(s.ShowXAxisLabels);
-    w.SetShowYAxisLabels(s.ShowYAxisLabels);
-    w.SetVerticalYFont(s.VerticalYFont);
+        w.SetShowXAxisLabels(s.ShowXAxisLabels);
+        w.SetShowYAxisLabels(s.ShowYAxisLabels);
+        w.SetVerticalYFont(s.VerticalYFont);
 
-    w.InitialScaleX = s.InitialScaleX;
-    w.InitialScaleY = s.InitialScaleY;
-    w.ZoomSpeed.SetZoomNormal(s.ZoomNormal);
-    w.ZoomSpeed.SetZoomSlowx1(s.ZoomSlow);
+        w.InitialScaleX = s.InitialScaleX;
+        w.InitialScaleY = s.InitialScaleY;
+        w.ZoomSpeed.SetZoomNormal(s.ZoomNormal);
+        w.ZoomSpeed.SetZoomSlowx1(s.ZoomSlow);
 
-    w.SetAxisFont(FontRec(w.AxisFont(), s.AxisFont));
-    w.SetSymbolFont(FontRec(w.SymbolFont(), s.SymbolFont));
-    w.SetTopCaptionFont(FontRec(w.TopCaptionFont(), s.TopCaptionFont));
-    w.SetBottomCaptionFont(FontRec(w.BottomCaptionFont(), s.BottomCaptionFont));
-    w.SetLegendFont(FontRec(w.LegendFont(), s.LegendFont));
+        w.SetAxisFont(FontRec(w.AxisFont(), s.AxisFont));
+        w.SetSymbolFont(FontRec(w.SymbolFont(), s.SymbolFont));
+        w.SetTopCaptionFont(FontRec(w.TopCaptionFont(), s.TopCaptionFont));
+        w.SetBottomCaptionFont(FontRec(w.BottomCaptionFont(), s.BottomCaptionFont));
+        w.SetLegendFont(FontRec(w.LegendFont(), s.LegendFont));
 
-    w.SymbolicMarker = s.SymbolicMarker;
-    w.BitmapExport = s.BitmapExport;
-    w.EmfExportScale = s.EmfExportScale;
-    w.BmpExportScale = s.BmpExportScale;
+        w.SymbolicMarker = s.SymbolicMarker;
+        w.BitmapExport = s.BitmapExport;
+        w.EmfExportScale = s.EmfExportScale;
+        w.BmpExportScale = s.BmpExportScale;
 
-    w.MultiWndZoom = s.MultiWndZoom;
-    w.ResetByRightButton = s.ResetByRightButton;
-    w.ResetZoomByWheel = s.ResetZoomByWheel;
-
-    w.AllowRepaint = repaint;
+        w.MultiWndZoom = s.MultiWndZoom;
+        w.ResetByRightButton = s.ResetByRightButton;
+        w.ResetZoomByWheel = s.ResetZoomByWheel;
+    }
     w.Relayout();
 }
 

@@ -5,6 +5,7 @@
 #include "export/DataExport.h"
 #include "export/PictureExport.h"
 #include "files/AddGraphsModel.h"
+#include "files/NumberEntry.h"
 #include "model/Notifier.h"
 #include "window/FigureStream.h"
 
@@ -141,9 +142,9 @@ bool ReadSize(TCommandLine& command, const QString& value, QString* error) {
 }
 
 bool ReadScale(TCommandLine& command, const QString& value, QString* error) {
-    bool ok = false;
-    command.Scale = value.toDouble(&ok);
-    return (ok && command.Scale > 0 && command.Scale <= 16) ||
+    const std::optional<Extended> scale = numentry::Read(value);
+    if (scale) command.Scale = double(*scale);
+    return (scale && command.Scale > 0 && command.Scale <= 16) ||
            Fail(error,
                 QStringLiteral("неверный масштаб \"%1\" (нужно число больше 0 и не больше 16)").arg(value));
 }

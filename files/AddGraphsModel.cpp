@@ -1,6 +1,7 @@
 #include "files/AddGraphsModel.h"
 
 #include "files/MatlabFile.h"
+#include "files/NumberEntry.h"
 #include "files/TextFile.h"
 #include "model/Codecs.h"
 
@@ -39,10 +40,7 @@ TDoubleArray2 Transposed(const TDoubleArray2& matrix) {
 
 // One number typed by the user (point or comma as decimal separator); false for anything else.
 bool ReadNumber(const QString& text, Extended& value) {
-    TDoubleArray values;
-    if (!ParseNumbers(text, TSeparatorSet::Default(), values) || values.size() != 1) return false;
-    value = values[0];
-    return true;
+    return numentry::ReadNumber(text, value, numentry::TComma::Accepted);
 }
 
 constexpr Extended kUnitDays[] = {1.0L, 1.0L / 24, 1.0L / 1440, 1.0L / 86400};
@@ -866,11 +864,10 @@ bool TAddGraphsModel::BuildSeries(const TNodeRef& ref, TDoubleArray& x, TDoubleA
 
 int TAddGraphsModel::Build() {
     const bool wasEmpty = target_.GraphCount() == 0;
-    const bool repaintWas = target_.AllowRepaint;
-    target_.AllowRepaint = false;
     int built = 0;
     const bool allShownBefore = AllInsidePlot();
     {
+        const TRepaintPause oneRepaint(target_);
         // One undo step takes back everything one "Добавить" did.
         const TUndoGroupScope oneStep(target_);
         const QList<TNodeRef> nodes = NodesInTreeOrder();
@@ -909,7 +906,6 @@ int TAddGraphsModel::Build() {
         if (target_.GraphCount() > 0 && (wasEmpty || (allShownBefore && !AllInsidePlot())))
             target_.AutoScale();
     }
-    target_.AllowRepaint = repaintWas;
     target_.RefreshAll();
     return built;
 }
@@ -997,17 +993,18 @@ void TAddGraphsModel::ConfigurePreview() {
 }
 
 void TAddGraphsModel::RebuildPreview() {
-    preview_.AllowRepaint = false;
-    preview_.DeleteAllGraphs();
-    const TNodeRef focused = Focused();
-    TDoubleArray x, y;
-    if (PreviewShown && focused.Level() == 2 && BuildSeries(focused, x, y) && AllFinite(x) && AllFinite(y) &&
-        preview_.AddGraph(GraphName(focused), false, {}, x, y)) {
-        TGraph* graph = preview_.GraphByIndex(0);
-        const TSeriesNodeData& settings = SeriesOf(focused)->Data;
-        graph->SetFixedRatio(settings.EqualScale);
-        graph->SetDateTimeArg(settings.ArgIsDateTime);
+    {
+        const TRepaintPause oneRepaint(preview_);
+        preview_.DeleteAllGraphs();
+        const TNodeRef focused = Focused();
+        TDoubleArray x, y;
+        if (PreviewShown && focused.Level() == 2 && BuildSeries(focused, x, y) && AllFinite(x) &&
+            AllFinite(y) && preview_.AddGraph(GraphName(focused), false, {}, x, y)) {
+            TGraph* graph = preview_.GraphByIndex(0);
+            const TSeriesNodeData& settings = SeriesOf(focused)->Data;
+            graph->SetFixedRatio(settings.EqualScale);
+            graph->SetDateTimeArg(settings.ArgIsDateTime);
+        }
     }
-    preview_.AllowRepaint = true;
     preview_.RefreshAll();
 }

@@ -286,15 +286,13 @@ void TGraph::SetMarkerColor(TColor v) {
 
 void TGraph::SetMarkerKeepColor(bool v) {
     if (v == FMarkerKeepColor) return;
-    const bool repaintWas = FOwner->RepaintAllowed();
-    FOwner->SetRepaintAllowed(false);
     {
+        const TRepaintPause oneRepaint(*FOwner);
         const TUndoGroupScope oneStep(*FOwner);
         TGraphProperties::MarkerKeepColor.Store(*this, v);
         if (v) TGraphProperties::MarkerColor.Store(*this, FColor);
         ChangedStyle(StyleChange::MarkerKeepColor, v);
     }
-    FOwner->SetRepaintAllowed(repaintWas);
     Repaint();
 }
 

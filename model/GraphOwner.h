@@ -60,7 +60,13 @@ public:
     virtual void Rescale() = 0;
     virtual void Repaint() = 0;
     virtual bool RepaintAllowed() const = 0;
+
+protected:
+    // Changed only through TRepaintPause, so that no path out of a batch leaves repainting off.
     virtual void SetRepaintAllowed(bool on) = 0;
+    friend class TRepaintPause;
+
+public:
 
     // ---- Undo ----
     // Off while a step is replayed or an operation records itself as a whole.
@@ -86,16 +92,17 @@ public:
     virtual void RaiseTopGraphChange(int wasTop, int curTop) = 0;
 };
 
-// Sets one of the owner's undo switches while it lives and gives it its old value back after.
+// Sets one of the owner's switches while it lives and gives it its old value back after, also when
+// the work in between throws.
 template <bool (TGraphOwner::*Get)() const, void (TGraphOwner::*Set)(bool), bool Value>
-class TUndoSwitchScope {
+class TOwnerSwitchScope {
 public:
-    explicit TUndoSwitchScope(TGraphOwner& owner) : owner_(owner), was_((owner.*Get)()) {
+    explicit TOwnerSwitchScope(TGraphOwner& owner) : owner_(owner), was_((owner.*Get)()) {
         (owner.*Set)(Value);
     }
-    ~TUndoSwitchScope() { (owner_.*Set)(was_); }
-    TUndoSwitchScope(const TUndoSwitchScope&) = delete;
-    TUndoSwitchScope& operator=(const TUndoSwitchScope&) = delete;
+    ~TOwnerSwitchScope() { (owner_.*Set)(was_); }
+    TOwnerSwitchScope(const TOwnerSwitchScope&) = delete;
+    TOwnerSwitchScope& operator=(const TOwnerSwitchScope&) = delete;
 
 private:
     TGraphOwner& owner_;
@@ -103,8 +110,24 @@ private:
 };
 
 // Ties the steps recorded while it lives into one undo step; inside an open group it joins that one.
-using TUndoGroupScope = TUndoSwitchScope<&TGraphOwner::UndoGrouping, &TGraphOwner::SetUndoGrouping, true>;
+using TUndoGroupScope = TOwnerSwitchScope<&TGraphOwner::UndoGrouping, &TGraphOwner::SetUndoGrouping, true>;
 // Suspends undo recording while it lives: for changes that are recorded otherwise or not at all
 // (loading, replays, steps that keep the values themselves).
 using TUndoRecordingPause =
-    TUndoSwitchScope<&TGraphOwner::IsRecordingUndo, &TGraphOwner::SetRecordingUndo, false>;
+    TOwnerSwitchScope<&TGraphOwner::IsRecordingUndo, &TGraphOwner::SetRecordingUndo, false>;
+
+// Holds repainting off while it lives (a batch of changes repaints once, at its end) and gives the
+// old state back after, also when the work in between throws.
+class TRepaintPause {
+public:
+    explicit TRepaintPause(TGraphOwner& owner) : owner_(owner), was_(owner.RepaintAllowed()) {
+        owner.SetRepaintAllowed(false);
+    }
+    ~TRepaintPause() { owner_.SetRepaintAllowed(was_); }
+    TRepaintPause(const TRepaintPause&) = delete;
+    TRepaintPause& operator=(const TRepaintPause&) = delete;
+
+private:
+    TGraphOwner& owner_;
+    bool was_;
+};

@@ -2,7 +2,7 @@
 
 #include "expr/Filters.h"
 #include "expr/MathFuncs2.h"
-#include "files/NumberParser.h"
+#include "files/NumberEntry.h"
 #include "model/Codecs.h"
 
 #include <algorithm>
@@ -35,18 +35,6 @@ bool IsRecursiveType(int type) {
 // Data steps
 
 namespace filtration {
-
-bool ReadNumber(const QString& text, Extended& value) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty()) return false;
-    const char* stop = nullptr;
-    Extended v = 0;
-    if (!numparse::ParseExtended(bytes.constData(), bytes.constData() + bytes.size(), v, &stop) ||
-        stop != bytes.constData() + bytes.size())
-        return false;
-    value = v;
-    return true;
-}
 
 bool ReadInteger(const QString& text, int& value) {
     bool ok = false;
@@ -518,25 +506,26 @@ void TFiltrationModel::PlotResponse() {
         phase.append(unwrapped[k]);
     }
 
-    preview_.AllowRepaint = false;
-    preview_.DeleteAllGraphs();
-    const auto add = [this](const TDoubleArray& x, const TDoubleArray& y, const QString& yText) {
-        if (!preview_.AddGraph(QString(), false, {}, x, y)) return static_cast<TGraph*>(nullptr);
-        TGraph* g = preview_.GraphByIndex(preview_.GraphCount() - 1);
-        g->SetLineWidth(2);
-        g->SetMarkersVisible(false);
-        g->SetDesignationText(dsYData, yText);
-        g->SetDesignationShow(dsYData, true);
-        g->SetDesignationOffsets(dsYData, 4, -7);
-        return g;
-    };
-    if (TGraph* a = add(f, amp, QStringLiteral("A"))) {
-        a->SetDesignationText(dsXData, QStringLiteral("f"));
-        a->SetDesignationShow(dsXData, true);
+    {
+        const TRepaintPause oneRepaint(preview_);
+        preview_.DeleteAllGraphs();
+        const auto add = [this](const TDoubleArray& x, const TDoubleArray& y, const QString& yText) {
+            if (!preview_.AddGraph(QString(), false, {}, x, y)) return static_cast<TGraph*>(nullptr);
+            TGraph* g = preview_.GraphByIndex(preview_.GraphCount() - 1);
+            g->SetLineWidth(2);
+            g->SetMarkersVisible(false);
+            g->SetDesignationText(dsYData, yText);
+            g->SetDesignationShow(dsYData, true);
+            g->SetDesignationOffsets(dsYData, 4, -7);
+            return g;
+        };
+        if (TGraph* a = add(f, amp, QStringLiteral("A"))) {
+            a->SetDesignationText(dsXData, QStringLiteral("f"));
+            a->SetDesignationShow(dsXData, true);
+        }
+        add(phaseF, phase, Text("φ"));
+        preview_.ArrangeVertically();
     }
-    add(phaseF, phase, Text("φ"));
-    preview_.ArrangeVertically();
-    preview_.AllowRepaint = true;
     preview_.RefreshAll();
 }
 
@@ -636,7 +625,8 @@ void TFiltrationModel::ConfigurePreview() {
     w.AnimatedMenu = false;
     w.AnimatedZoom = false;
     w.AnimatedUndo = false;
-    w.Events.OnNewCoords = [this](TComponent*, int x, int y) { UpdateReadOut(x, y); };
+    readOutConnection_ =
+        w.Events.OnNewCoords.Listen([this](TComponent*, int x, int y) { UpdateReadOut(x, y); });
 }
 
 void TFiltrationModel::UpdateReadOut(int x, int y) {

@@ -4,6 +4,7 @@
 // model, forwards every change to it and shows its messages.
 #pragma once
 
+#include "files/NumberEntry.h"
 #include "model/BackgroundJob.h"
 #include "model/ost2_Types.h"
 #include "window/SuperGrWindow.h"
@@ -65,7 +66,7 @@ TDoubleArray AtSourceNodes(const TDoubleArray& rx, const TDoubleArray& ry, const
                            TJobProgress* progress = nullptr);
 
 // A field's number: blanks around it allowed, the point as decimal separator; false for anything else.
-bool ReadNumber(const QString& text, Extended& value);
+using numentry::ReadNumber;
 // A field's whole number (32 bits); false for anything else.
 bool ReadInteger(const QString& text, int& value);
 
@@ -208,6 +209,7 @@ private:
     TFiltrationAsker& asker_;
     TSuperGrWindow* target_ = nullptr;
     TSuperGrWindow preview_;
+    TEventConnection readOutConnection_;
 
     QString sampleRateText_ = QStringLiteral("1");
     int filterType_ = ftButterworth;

@@ -1,7 +1,7 @@
 #include "tools/GraphPropertiesModel.h"
 
 #include "expr/MathFuncs2.h"
-#include "files/NumberParser.h"
+#include "files/NumberEntry.h"
 #include "window/SuperGrWindow.h"
 
 #include <algorithm>
@@ -18,18 +18,6 @@ uint8_t SymbolForLayer(int32_t layer) {
     return uint8_t(layer % 13 + 1);
 }
 
-// The whole text as one finite real (a sign and an exponent allowed, blanks around ignored).
-bool ReadReal(const QString& text, Extended& value) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* stop = nullptr;
-    Extended v = 0;
-    if (bytes.isEmpty() ||
-        !numparse::ParseExtended(bytes.constData(), bytes.constData() + bytes.size(), v, &stop) ||
-        stop != bytes.constData() + bytes.size() || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 } // namespace
 
 bool TGraphPropertiesModel::Open(int graphIndex) {
@@ -181,7 +169,7 @@ void TGraphPropertiesModel::DeleteAllMarkers() {
 
 bool TGraphPropertiesModel::SetWidthScaleText(const QString& text) {
     Extended v = 0;
-    if (!ReadReal(text, v)) return false;
+    if (!numentry::ReadNumber(text, v)) return false;
     Set(P::WidthScale, v);
     return true;
 }
@@ -192,7 +180,7 @@ void TGraphPropertiesModel::StepWidthScale(int steps) {
 
 bool TGraphPropertiesModel::SetBreakLimitText(const QString& text) {
     Extended v = 0;
-    if (!ReadReal(text, v)) return false;
+    if (!numentry::ReadNumber(text, v)) return false;
     Set(P::BreakLimit, v);
     window_.RefreshAll();
     return true;

@@ -80,13 +80,11 @@ void Select(TSuperGrWindow& window, TSelection selection) {
     const int count = window.GraphCount();
     {
         TUndoGroupScope group(window);
-        const bool repaintWas = window.AllowRepaint;
-        window.AllowRepaint = false;
+        const TRepaintPause oneRepaint(window);
         for (int i = 0; i < count; ++i) {
             TGraph* graph = window.GraphByIndex(i);
             graph->SetInLegend(Selected(selection, i, count, graph->InLegend()));
         }
-        window.AllowRepaint = repaintWas;
     }
     window.Repaint();
 }

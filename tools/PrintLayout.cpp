@@ -1,5 +1,6 @@
 #include "tools/PrintLayout.h"
 
+#include "files/NumberEntry.h"
 #include "files/SafeSave.h"
 
 #include <QLocale>
@@ -27,12 +28,12 @@ QString FormatLength(double tenths, TPrintUnit unit) {
 }
 
 std::optional<double> ParseLength(const QString& text, TPrintUnit unit) {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const std::optional<Extended> value = numentry::Read(text);
     // Nothing on paper is 100 m long; larger numbers would overflow the pixel arithmetic.
     constexpr double kLongest = 1e6;
-    const double tenths = value / PrintUnitInfo(unit).Factor;
-    if (!ok || !(std::fabs(tenths) <= kLongest)) return std::nullopt;
+    if (!value) return std::nullopt;
+    const double tenths = double(*value) / PrintUnitInfo(unit).Factor;
+    if (!(std::fabs(tenths) <= kLongest)) return std::nullopt;
     return tenths;
 }
 

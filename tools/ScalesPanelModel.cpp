@@ -1,6 +1,6 @@
 #include "tools/ScalesPanelModel.h"
 
-#include "files/NumberParser.h"
+#include "files/NumberEntry.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,14 +39,7 @@ QString ViewText(Extended value) {
 }
 
 std::optional<Extended> ParseViewText(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* stop = nullptr;
-    Extended value = 0;
-    if (bytes.isEmpty() ||
-        !numparse::ParseExtended(bytes.cbegin(), bytes.cend(), value, &stop, numparse::kCommaIsPoint) ||
-        stop != bytes.cend() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return numentry::Read(text, numentry::TComma::Accepted);
 }
 
 QString GroupCaption(TBindColumn column, int32_t group) {

@@ -71,14 +71,15 @@ void TShiftCurveModel::ConfigurePreview(TSuperGrWindow& preview) {
 void TShiftCurveModel::ShowInPreview(TSuperGrWindow& preview) const {
     TDoubleArray u, w;
     Curve.Table(u, w);
-    preview.AllowRepaint = false;
-    preview.DeleteAllGraphs();
-    if (preview.AddGraph(QString(), false, {}, u, w)) {
-        TGraph* curve = preview.GraphByIndex(0);
-        curve->SetLineWidth(2);
-        curve->SetColor(clWindowText);
+    {
+        const TRepaintPause oneRepaint(preview);
+        preview.DeleteAllGraphs();
+        if (preview.AddGraph(QString(), false, {}, u, w)) {
+            TGraph* curve = preview.GraphByIndex(0);
+            curve->SetLineWidth(2);
+            curve->SetColor(clWindowText);
+        }
     }
-    preview.AllowRepaint = true;
     preview.RefreshAll();
 }
 

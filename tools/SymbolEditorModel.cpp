@@ -1,5 +1,6 @@
 #include "tools/SymbolEditorModel.h"
 
+#include "files/NumberEntry.h"
 #include "model/Codecs.h"
 #include "model/StoredText.h"
 #include "model/Symbol.h"
@@ -148,9 +149,8 @@ void TSymbolEditorModel::SetItalic(bool italic) {
 
 bool TSymbolEditorModel::SetCoordinateText(int which, const QString& text) {
     if (!HasCurrent() || which < 0 || which > 3) return false;
-    bool ok = false;
-    const Extended v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
+    Extended v = 0;
+    if (!numentry::ReadNumber(text, v)) return false;
     TPrimitiv& p = CurrentElement();
     Extended* const fields[] = {&p.X1, &p.Y1, &p.X2, &p.Y2};
     if (*fields[which] == v) return true;

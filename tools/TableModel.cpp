@@ -1,7 +1,7 @@
 #include "tools/TableModel.h"
 
 #include "expr/MathFuncs2.h"
-#include "files/NumberParser.h"
+#include "files/NumberEntry.h"
 #include "model/Graph.h"
 
 #include <algorithm>
@@ -96,14 +96,7 @@ QString Rounded(Extended value, int digits) {
 }
 
 bool ParseCell(const QString& text, Extended& value) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    if (bytes.isEmpty()) return false;
-    const char* stop = nullptr;
-    Extended v = 0;
-    if (!numparse::ParseExtended(bytes.constBegin(), bytes.constEnd(), v, &stop) || stop != bytes.constEnd())
-        return false;
-    value = v;
-    return true;
+    return numentry::ReadNumber(text, value);
 }
 } // namespace tabletext
 

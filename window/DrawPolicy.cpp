@@ -142,21 +142,19 @@ void TDrawPolicy::AlignPositions(bool x, bool y) {
     Window->StopAnimation();
     if (x == FSingle[0] && y == FSingle[1]) return;
     RecordSnap();
-    const bool repaintWas = Window->AllowRepaint;
-    Window->AllowRepaint = false;
-    for (int i = 0; i < Window->GraphCount(); ++i) {
-        TGraph* g = Window->GraphByIndex(i);
-        if (x) g->SetPermissionFlagDirect(ShiftX, true);
-        if (y) g->SetPermissionFlagDirect(ShiftY, true);
-    }
-    FSingle[0] = x;
-    FSingle[1] = y;
-    RaiseState(-1);
     {
+        const TRepaintPause oneRepaint(*Window);
+        for (int i = 0; i < Window->GraphCount(); ++i) {
+            TGraph* g = Window->GraphByIndex(i);
+            if (x) g->SetPermissionFlagDirect(ShiftX, true);
+            if (y) g->SetPermissionFlagDirect(ShiftY, true);
+        }
+        FSingle[0] = x;
+        FSingle[1] = y;
+        RaiseState(-1);
         const TUndoRecordingPause quiet(*Window);
         Window->Rescale();
     }
-    Window->AllowRepaint = repaintWas;
     Window->Repaint();
 }
 
@@ -164,20 +162,18 @@ void TDrawPolicy::AlignScales(bool x, bool y) {
     Window->StopAnimation();
     if (x != FSingle[2] || y != FSingle[3]) {
         RecordSnap();
-        const bool repaintWas = Window->AllowRepaint;
-        Window->AllowRepaint = false;
-        for (int i = 0; i < Window->GraphCount(); ++i) {
-            TGraph* g = Window->GraphByIndex(i);
-            if (x) g->SetPermissionFlagDirect(ScaleX, true);
-            if (y) g->SetPermissionFlagDirect(ScaleY, true);
-        }
-        FSingle[2] = x;
-        FSingle[3] = y;
         {
+            const TRepaintPause oneRepaint(*Window);
+            for (int i = 0; i < Window->GraphCount(); ++i) {
+                TGraph* g = Window->GraphByIndex(i);
+                if (x) g->SetPermissionFlagDirect(ScaleX, true);
+                if (y) g->SetPermissionFlagDirect(ScaleY, true);
+            }
+            FSingle[2] = x;
+            FSingle[3] = y;
             const TUndoRecordingPause quiet(*Window);
             Window->Rescale();
         }
-        Window->AllowRepaint = repaintWas;
         Window->Repaint();
     }
     RaiseState(-1);

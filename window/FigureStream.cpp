@@ -188,7 +188,7 @@ TFigureBlock TFigureStream::Capture(const TSuperGrWindow& w) {
     TFigureBlock b;
     TWindowProperties::ForEach([&](const auto& p) { p.Capture(w, b); });
     b.AnimationTime = w.FAnimationTime;
-    b.AllowRepaint = w.AllowRepaint;
+    b.AllowRepaint = w.FAllowRepaint;
 
     // The layout values as the window lays itself out at its output scale.
     const Extended scale = w.OutputScale;

@@ -22,14 +22,12 @@ void TSuperGrWindow::ClearShiftCurve() {
 }
 
 void TSuperGrWindow::UnselectNodes() {
-    const bool repaintWas = AllowRepaint;
-    AllowRepaint = false;
     {
+        const TRepaintPause oneRepaint(*this);
         const TUndoGroupScope oneStep(*this);
         for (const auto& g : FGraphs)
             if (FToolMode != tmEdit || g->Selected()) g->ClearSelection();
     }
-    AllowRepaint = repaintWas;
     Repaint();
 }
 

@@ -124,12 +124,12 @@ TSuperGrWindow::TSuperGrWindow()
 }
 
 TSuperGrWindow::~TSuperGrWindow() {
-    AllowRepaint = false;
+    FAllowRepaint = false;
     FTimer->Stop();
     FTimer->OnTick = nullptr;
     Events.OnUndoRedoOp.Clear();
-    Events.OnChangeGraphState = nullptr;
-    Events.OnDelGraph = nullptr;
+    Events.OnChangeGraphState.Clear();
+    Events.OnDelGraph.Clear();
     Raise(Events.OnDestroy, this);
     UndoSide.Clear();
     RedoSide.Clear();
@@ -147,7 +147,7 @@ void TSuperGrWindow::SetAnimationTimer(std::unique_ptr<TWindowTimer> timer) {
 }
 
 void TSuperGrWindow::Repaint() {
-    if (AllowRepaint && InvalidateHandler) InvalidateHandler();
+    if (FAllowRepaint && InvalidateHandler) InvalidateHandler();
 }
 
 void TSuperGrWindow::Relayout() {
@@ -307,35 +307,35 @@ bool TSuperGrWindow::AddGraph(const QString& name, bool flag, const TDoubleArray
         return false;
     }
 
-    const bool repaintWas = AllowRepaint;
-    AllowRepaint = false;
     const int index = GraphCount() - 1;
-    if (UsePalette) {
-        int entry = -1;
-        for (int p = 0; p < TGraphPalette::Size && entry < 0; ++p) {
-            const TColor c = GraphsPalette.Get(p);
-            const bool used = std::any_of(FGraphs.begin(), FGraphs.end() - 1,
-                                          [&](const auto& other) { return other->Color() == c; });
-            if (!used) entry = p;
+    {
+        const TRepaintPause oneRepaint(*this);
+        if (UsePalette) {
+            int entry = -1;
+            for (int p = 0; p < TGraphPalette::Size && entry < 0; ++p) {
+                const TColor c = GraphsPalette.Get(p);
+                const bool used = std::any_of(FGraphs.begin(), FGraphs.end() - 1,
+                                              [&](const auto& other) { return other->Color() == c; });
+                if (!used) entry = p;
+            }
+            if (entry < 0) entry = GraphCount() % TGraphPalette::Size;
+            g->FColor = GraphsPalette.Get(entry);
+        } else {
+            g->FColor = Colors.Get(TColorStruct::GraphDefault);
         }
-        if (entry < 0) entry = GraphCount() % TGraphPalette::Size;
-        g->FColor = GraphsPalette.Get(entry);
-    } else {
-        g->FColor = Colors.Get(TColorStruct::GraphDefault);
-    }
-    g->FMarkerColor = g->FColor;
-    if (GraphCount() == 1) g->FAllowShiftX = g->FAllowShiftY = g->FAllowScaleX = g->FAllowScaleY = true;
-    g->FLayer = index;
-    if (SymbolicMarker && index < 13) g->FMarkerSymbol = uint8_t(index + 1);
+        g->FMarkerColor = g->FColor;
+        if (GraphCount() == 1) g->FAllowShiftX = g->FAllowShiftY = g->FAllowScaleX = g->FAllowScaleY = true;
+        g->FLayer = index;
+        if (SymbolicMarker && index < 13) g->FMarkerSymbol = uint8_t(index + 1);
 
-    RaiseGraphsListChanged();
-    DiscardSavedAxes();
-    FitIntoRects({index}, {PlotRect}, true, true);
-    g->Mapping.ShiftX = 0;
-    g->Mapping.ShiftY = 0;
-    // A new graph joins its binding groups at once.
-    ZoomBy(index, false, TAxis::X, 1, 1);
-    AllowRepaint = repaintWas;
+        RaiseGraphsListChanged();
+        DiscardSavedAxes();
+        FitIntoRects({index}, {PlotRect}, true, true);
+        g->Mapping.ShiftX = 0;
+        g->Mapping.ShiftY = 0;
+        // A new graph joins its binding groups at once.
+        ZoomBy(index, false, TAxis::X, 1, 1);
+    }
 
     if (UndoRecording) {
         RecordOp(UndoOp::AddGraph);
@@ -407,28 +407,24 @@ void TSuperGrWindow::DeleteGraph(int index) {
 
 void TSuperGrWindow::DeleteAllGraphs() {
     const int count = GraphCount();
-    const bool repaintWas = AllowRepaint;
-    AllowRepaint = false;
     {
+        const TRepaintPause oneRepaint(*this);
         const TUndoGroupScope oneStep(*this);
         for (int i = count - 1; i >= 0; --i)
             DeleteGraph(i);
     }
-    AllowRepaint = repaintWas;
     if (count >= 2) RaiseGraphsListChanged();
     Repaint();
 }
 
 void TSuperGrWindow::DeleteSelectedGraphs() {
     const int selected = SelectedGraphCount();
-    const bool repaintWas = AllowRepaint;
-    AllowRepaint = false;
     {
+        const TRepaintPause oneRepaint(*this);
         const TUndoGroupScope oneStep(*this);
         for (int i = GraphCount() - 1; i >= 0; --i)
             if (FGraphs[size_t(i)]->Selected()) DeleteGraph(i);
     }
-    AllowRepaint = repaintWas;
     if (selected >= 2) RaiseGraphsListChanged();
     Repaint();
 }
@@ -543,14 +539,12 @@ void TSuperGrWindow::SetToolMode(TToolMode mode) {
     if (mode != old && (old == tmEdit || mode == tmEdit)) {
         if (old == tmEdit) {
             // Leaving node work clears every node selection in one step.
-            const bool repaintWas = AllowRepaint;
-            AllowRepaint = false;
             {
+                const TRepaintPause oneRepaint(*this);
                 const TUndoGroupScope oneStep(*this);
                 for (const auto& g : FGraphs)
                     g->ClearSelection();
             }
-            AllowRepaint = repaintWas;
         }
         if (UndoRecording) RecordInteger(UndoOp::ToolMode, -1, old);
     }

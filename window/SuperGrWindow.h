@@ -252,7 +252,7 @@ public:
     void SetAxisStyle(int32_t v);
     void SetGridWidth(int32_t v);
     void SetSubGridStyle(int32_t v);
-    bool AllowRepaint = true;
+    bool RepaintAllowed() const override { return FAllowRepaint; }
     uint32_t AnimationTime() const { return FAnimationTime; }
     void SetAnimationTime(uint32_t ms);
     bool MultiWndZoom = true, ResetByRightButton = true, ResetZoomByWheel = true;
@@ -447,8 +447,8 @@ private:
     TRect PlotArea() const override { return PlotRect; }
     TPoint PlotOrigin() const override { return {OriginX, OriginY}; }
     int MarkerPickDistance() const override { return MarkerPickRadius; }
-    bool RepaintAllowed() const override { return AllowRepaint; }
-    void SetRepaintAllowed(bool on) override { AllowRepaint = on; }
+    void SetRepaintAllowed(bool on) override { FAllowRepaint = on; }
+    bool FAllowRepaint = true;
     bool IsRecordingUndo() const override { return UndoRecording; }
     void SetRecordingUndo(bool on) override { UndoRecording = on; }
     void RaiseGraphsListChanged() override;

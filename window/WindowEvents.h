@@ -1,6 +1,5 @@
-// The window's events. Those that dialogs follow (the graph list, graph data and styles, undo steps
-// and the window's end) have any number of listeners, each holding its connection; the others are
-// single handlers set by the window's owner.
+// The window's events. Each has any number of listeners, each holding its connection, so that
+// windows and dialogs come and go in any order without passing events on to each other.
 #pragma once
 
 #include "model/EventListeners.h"
@@ -27,29 +26,29 @@ enum TShiftFlag : uint8_t {
 };
 using TShiftState = uint8_t;
 
-using TNotifyEvent = std::function<void(TComponent* sender)>;
-using TIntEvent = std::function<void(TComponent* sender, int value)>;
-using TTopGraphEvent = std::function<void(TComponent* sender, int wasTop, int curTop)>;
-using TGraphStateEvent = std::function<void(TComponent* sender, int id, int vtype, bool value)>;
-using TGraphClickEvent = std::function<void(TComponent* sender, int index, TShiftState shift, int x, int y)>;
-using TLegendClickEvent = std::function<void(TComponent* sender, TShiftState shift, int x, int y)>;
-using TCoordsEvent = std::function<void(TComponent* sender, int x, int y)>;
-using TToolModeEvent = std::function<void(TComponent* sender, TToolMode oldMode, TToolMode newMode)>;
-using TZoomModeEvent = std::function<void(TComponent* sender, TZoomMode oldMode, TZoomMode newMode)>;
-using TEditModeEvent = std::function<void(TComponent* sender, TEditMode oldMode, TEditMode newMode)>;
-using TAxisPairEvent = std::function<void(TComponent* sender, bool xAxis, bool yAxis)>;
-using TBoolEvent = std::function<void(TComponent* sender, bool value)>;
+using TNotifyEvent = TEventListeners<TComponent*>;
+using TIntEvent = TEventListeners<TComponent*, int>;
+using TTopGraphEvent = TEventListeners<TComponent*, int, int>;
+using TGraphStateEvent = TEventListeners<TComponent*, int, int, bool>;
+using TGraphClickEvent = TEventListeners<TComponent*, int, TShiftState, int, int>;
+using TLegendClickEvent = TEventListeners<TComponent*, TShiftState, int, int>;
+using TCoordsEvent = TEventListeners<TComponent*, int, int>;
+using TToolModeEvent = TEventListeners<TComponent*, TToolMode, TToolMode>;
+using TZoomModeEvent = TEventListeners<TComponent*, TZoomMode, TZoomMode>;
+using TEditModeEvent = TEventListeners<TComponent*, TEditMode, TEditMode>;
+using TAxisPairEvent = TEventListeners<TComponent*, bool, bool>;
+using TBoolEvent = TEventListeners<TComponent*, bool>;
 
 struct TWindowEvents {
     TNotifyEvent OnCreate;
-    TEventListeners<TComponent*> OnDestroy;
+    TNotifyEvent OnDestroy;
     TIntEvent OnAddGraph;
     TIntEvent OnDelGraph;
     TEventListeners<TComponent*, const QStringList&> OnGraphsListChanged;
     TTopGraphEvent OnChangeTopGraph;
     TGraphStateEvent OnChangeGraphState;
     TEventListeners<TComponent*, int, int, int> OnChangeGraphStyle;
-    TEventListeners<TComponent*, int> OnChangeGraphData;
+    TIntEvent OnChangeGraphData;
     TIntEvent OnEqualScalesChange;
     TIntEvent OnChangeSelectedCnt;
     TGraphClickEvent OnGraphClick;
@@ -73,7 +72,7 @@ struct TWindowEvents {
     TNotifyEvent OnAfterLoadFigure;
 };
 
-// Calls an event when a handler is attached.
+// Calls an event's listeners.
 template <typename Event, typename... Args> void Raise(const Event& event, Args&&... args) {
     if (event) event(std::forward<Args>(args)...);
 }

@@ -1,12 +1,11 @@
 #include "gui/graphwindow/GraphWindowWidget.h"
 
-#include "model/DrawAdapter.h"
 #include "gui/graphwindow/Cursors.h"
+#include "model/DrawAdapter.h"
 #include "window/FigurePaint.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QWheelEvent>
 
 namespace {
@@ -107,18 +106,10 @@ TGraphWindowWidget::~TGraphWindowWidget() {
 }
 
 void TGraphWindowWidget::ListenToModeChanges() {
-    // The handlers stay with the model when the widget goes; the guard makes them pass the event on only.
-    const QPointer<TGraphWindowWidget> self(this);
-    auto chain = [self](auto& slot) {
-        auto previous = slot;
-        slot = [self, previous](auto... args) {
-            if (self) self->ModeChanged();
-            if (previous) previous(args...);
-        };
-    };
-    chain(FModel.Events.OnToolModeChange);
-    chain(FModel.Events.OnZoomModeChange);
-    chain(FModel.Events.OnEditModeChange);
+    const auto changed = [this](auto...) { ModeChanged(); };
+    FModeConnections.push_back(FModel.Events.OnToolModeChange.Listen(changed));
+    FModeConnections.push_back(FModel.Events.OnZoomModeChange.Listen(changed));
+    FModeConnections.push_back(FModel.Events.OnEditModeChange.Listen(changed));
 }
 
 void TGraphWindowWidget::ModeChanged() {

@@ -32,12 +32,13 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Follows the model's tool, zoom and edit modes; every mode setter raises one of the chained events.
+    // Follows the model's tool, zoom and edit modes; every mode setter raises one of these events.
     void ListenToModeChanges();
     void ModeChanged();
     void UpdateCursor();
     void PaintFigureUnderBand();
     TSuperGrWindow& FModel;
+    std::vector<TEventConnection> FModeConnections;
     int FCursorNumber = 0;
     TSuperGrWindow::TBandKind FPaintedBand = TSuperGrWindow::TBandKind::None;
     // While a zoom frame or a selection band is dragged only the band moves: it is drawn over a picture

@@ -156,12 +156,10 @@ void TMainWindow::ShowLegendAtContextPoint() {
 
 namespace {
 // Each handler keeps the one it replaces, so earlier listeners still hear the event.
-template <typename TSlot, typename THandler> void Chain(TSlot& slot, THandler handler) {
-    auto previous = slot;
-    slot = [previous, handler](auto... args) {
-        handler(args...);
-        if (previous) previous(args...);
-    };
+// Listens to one of the figure's events for as long as the connections are kept.
+template <typename TEvent, typename THandler>
+void Follow(std::vector<TEventConnection>& connections, TEvent& event, THandler handler) {
+    connections.push_back(event.Listen(std::move(handler)));
 }
 } // namespace
 
@@ -169,14 +167,14 @@ template <typename TSlot, typename THandler> void Chain(TSlot& slot, THandler ha
 void TMainWindow::WireCommandEvents() {
     TWindowEvents& ev = FFigure->Events;
     connect(&TJobRunner::Instance(), &TJobRunner::BusyChanged, this, [this] { UpdateCommandStates(); });
-    Chain(ev.OnAddGraph, [this](TComponent*, int) { UpdateCommandStates(); });
-    Chain(ev.OnDelGraph, [this](TComponent*, int) {
+    Follow(FFigureConnections, ev.OnAddGraph, [this](TComponent*, int) { UpdateCommandStates(); });
+    Follow(FFigureConnections, ev.OnDelGraph, [this](TComponent*, int) {
         FCurrentGraph = std::min(FCurrentGraph, FFigure->GraphCount() - 1);
         UpdateCommandStates();
     });
     FFigureConnections.push_back(
         ev.OnUndoRedoOp.Listen([this](TComponent*, int, bool, bool) { UpdateCommandStates(); }));
-    Chain(ev.OnToolModeChange, [this](TComponent*, TToolMode, TToolMode mode) {
+    Follow(FFigureConnections, ev.OnToolModeChange, [this](TComponent*, TToolMode, TToolMode mode) {
         const bool edit = mode == tmEdit;
         if (mode == tmNothing) FFigure->SetEditMode(emNothing);
         if (edit) FFigure->SetZoomMode(zmNone);
@@ -185,13 +183,13 @@ void TMainWindow::WireCommandEvents() {
         ShowStatusText(3, ToolModeText(mode));
         UpdateCommandStates();
     });
-    Chain(ev.OnZoomModeChange, [this](TComponent*, TZoomMode, TZoomMode mode) {
+    Follow(FFigureConnections, ev.OnZoomModeChange, [this](TComponent*, TZoomMode, TZoomMode mode) {
         const QString checked = CheckedZoomAction(mode);
         for (const char* name : {"WindowScale", "XAxisScale", "YAxisScale"})
             Action(QString::fromUtf8(name))->setChecked(checked == QLatin1String(name));
         UpdateCommandStates();
     });
-    Chain(ev.OnEditModeChange, [this](TComponent*, TEditMode, TEditMode mode) {
+    Follow(FFigureConnections, ev.OnEditModeChange, [this](TComponent*, TEditMode, TEditMode mode) {
         ShowStatusText(4, EditModeText(mode));
         const std::pair<const char*, TEditMode> modes[] = {{"SelectNodes", emSelect},
                                                            {"MoveNodes", emMove},
@@ -200,22 +198,23 @@ void TMainWindow::WireCommandEvents() {
         for (const auto& [name, m] : modes)
             Action(QString::fromUtf8(name))->setChecked(mode == m);
     });
-    Chain(ev.OnLegendChange, [this](TComponent*) { UpdateLegendCaption(); });
+    Follow(FFigureConnections, ev.OnLegendChange, [this](TComponent*) { UpdateLegendCaption(); });
     // Opened once the press is handled, so the graph window is not left inside its mouse handler.
-    Chain(ev.OnLegendClick, [this](TComponent*, TShiftState shift, int, int) {
+    Follow(FFigureConnections, ev.OnLegendClick, [this](TComponent*, TShiftState shift, int, int) {
         if (shift & ssRight) QTimer::singleShot(0, this, [this] { FCommands->LegendProperties(); });
     });
-    Chain(ev.OnGraphClick, [this](TComponent*, int index, TShiftState shift, int x, int y) {
-        FCurrentGraph = index;
-        if ((shift & ssRight) && !(shift & (ssShift | ssCtrl)))
-            ShowGraphMenu(index, FGraphWidget->mapToGlobal(QPoint(x, y)));
-    });
-    Chain(ev.OnGraphDblClick, [this](TComponent*, int index, TShiftState, int, int) {
+    Follow(FFigureConnections, ev.OnGraphClick,
+           [this](TComponent*, int index, TShiftState shift, int x, int y) {
+               FCurrentGraph = index;
+               if ((shift & ssRight) && !(shift & (ssShift | ssCtrl)))
+                   ShowGraphMenu(index, FGraphWidget->mapToGlobal(QPoint(x, y)));
+           });
+    Follow(FFigureConnections, ev.OnGraphDblClick, [this](TComponent*, int index, TShiftState, int, int) {
         FCurrentGraph = index;
         if (ApplyDoubleClick(*FFigure, index, DblClickAction) == TDblClickResult::ShowProperties)
             Action(QStringLiteral("CurGraphProps"))->trigger();
     });
-    Chain(ev.OnAxesSaved, [this](TComponent*, bool saved) {
+    Follow(FFigureConnections, ev.OnAxesSaved, [this](TComponent*, bool saved) {
         FAxesSaved = saved;
         UpdateCommandStates();
     });
@@ -230,22 +229,23 @@ void TMainWindow::WireStatusEvents() {
     }));
     FFigureConnections.push_back(
         ev.OnChangeGraphStyle.Listen([this](TComponent*, int, int, int) { FStatus->update(); }));
-    Chain(ev.OnChangeSelectedCnt, [this](TComponent*, int) { FStatus->update(); });
-    Chain(ev.OnChangeGraphState, [this](TComponent*, int, int, bool) { UpdateStatusIcons(); });
-    Chain(ev.OnChangeCombineAxis, [this](TComponent*, bool x, bool y) {
+    Follow(FFigureConnections, ev.OnChangeSelectedCnt, [this](TComponent*, int) { FStatus->update(); });
+    Follow(FFigureConnections, ev.OnChangeGraphState,
+           [this](TComponent*, int, int, bool) { UpdateStatusIcons(); });
+    Follow(FFigureConnections, ev.OnChangeCombineAxis, [this](TComponent*, bool x, bool y) {
         FIcons.Axes = AxesIconFor(x, y);
         FStatus->update();
     });
-    Chain(ev.OnNewCoords,
-          [this](TComponent*, int x, int y) { ShowStatusText(0, CoordinatesText(*FFigure, x, y)); });
-    Chain(ev.OnChangeEditStatus,
-          [this](TComponent*) { ShowStatusText(1, ModifiedText(FFigure->Modified())); });
+    Follow(FFigureConnections, ev.OnNewCoords,
+           [this](TComponent*, int x, int y) { ShowStatusText(0, CoordinatesText(*FFigure, x, y)); });
+    Follow(FFigureConnections, ev.OnChangeEditStatus,
+           [this](TComponent*) { ShowStatusText(1, ModifiedText(FFigure->Modified())); });
     // Hints are switched off while the view animates: a tooltip would stall the frames.
-    Chain(ev.OnStartAnimation, [this](TComponent*) {
+    Follow(FFigureConnections, ev.OnStartAnimation, [this](TComponent*) {
         if (FHintsEnabled) qApp->installEventFilter(this);
         FHintsEnabled = false;
     });
-    Chain(ev.OnStopAnimation, [this](TComponent*) {
+    Follow(FFigureConnections, ev.OnStopAnimation, [this](TComponent*) {
         qApp->removeEventFilter(this);
         FHintsEnabled = true;
     });
@@ -256,7 +256,7 @@ void TMainWindow::WireAutosave() {
     TWindowEvents& ev = FFigure->Events;
     FFigureConnections.push_back(
         ev.OnUndoRedoOp.Listen([this](TComponent*, int, bool, bool) { FAutosave->FigureChanged(); }));
-    Chain(ev.OnChangeEditStatus, [this](TComponent*) { FAutosave->FigureChanged(); });
+    Follow(FFigureConnections, ev.OnChangeEditStatus, [this](TComponent*) { FAutosave->FigureChanged(); });
     FAutosave->Bounds = [this] { return FFileUi->MainWindowBounds(); };
     // A release the graph window never saw must not hold the autosaves back for good.
     FAutosave->Dragging = [this] {

@@ -1,6 +1,7 @@
 #include "gui/shiftcurve/SuperTrackBar2d.h"
 
-#include <QDoubleValidator>
+#include "files/NumberEntry.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -42,7 +43,7 @@ void TSuperTrackBar2d::SetEditVisible(bool visible) {
     if (visible && !FEdits[0]) {
         for (int i = XMin; i <= YMax; ++i) {
             auto* edit = new QLineEdit(this);
-            edit->setValidator(new QDoubleValidator(edit));
+            edit->setValidator(new numentry::TValidator(edit));
             connect(edit, &QLineEdit::editingFinished, this, [this, i] { RangeEdited(TRangeEdit(i)); });
             FEdits[i] = edit;
         }
@@ -62,9 +63,8 @@ void TSuperTrackBar2d::ShowRange() {
 
 // Only a whole number is taken; a partial one ("-", "1e") gives the shown bound back.
 void TSuperTrackBar2d::RangeEdited(TRangeEdit which) {
-    bool ok = false;
-    const double v = FEdits[which]->text().toDouble(&ok);
-    if (ok && std::isfinite(v)) {
+    if (const std::optional<Extended> typed = numentry::Read(FEdits[which]->text())) {
+        const double v = double(*typed);
         const double wasX = FBar.XValue(), wasY = FBar.YValue();
         switch (which) {
         case XMin:

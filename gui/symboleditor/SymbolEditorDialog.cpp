@@ -3,6 +3,7 @@
 #include "gui/symboleditor/CharacterPickerDialog.h"
 #include "gui/symboleditor/SymbolCanvas.h"
 #include "gui/symboleditor/SymbolLibraryDialog.h"
+#include "files/NumberEntry.h"
 #include "gui/widgets/StoredTextGuard.h"
 #include "model/Symbol.h"
 
@@ -303,11 +304,10 @@ QWidget* TSymbolEditorDialog::CreateSymbolPanel() {
 void TSymbolEditorDialog::TakeGrid() {
     if (FLoading) return;
     // Only typed steps are read: the shown ones are rounded to four decimals.
-    bool okX = false, okY = false;
-    const Extended x = FGridX->text().trimmed().toDouble(&okX), y = FGridY->text().trimmed().toDouble(&okY);
-    okX = okX && FGridX->isModified();
-    okY = okY && FGridY->isModified();
-    FModel.SetGrid(okX ? x : FModel.GridX(), okY ? y : FModel.GridY(), FSnap->isChecked());
+    Extended x = FModel.GridX(), y = FModel.GridY();
+    if (FGridX->isModified()) numentry::ReadNumber(FGridX->text(), x);
+    if (FGridY->isModified()) numentry::ReadNumber(FGridY->text(), y);
+    FModel.SetGrid(x, y, FSnap->isChecked());
     ShowModel();
 }
 

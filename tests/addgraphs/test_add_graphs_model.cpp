@@ -119,7 +119,7 @@ TEST_F(AddGraphsFixture, ThreeColumnsGiveTwoGraphsAgainstTheFirstColumn) {
     EXPECT_EQ(GraphX(window.GraphByIndex(1)), Ramp(100, 0, 10));
     EXPECT_EQ(GraphY(window.GraphByIndex(1)), Ramp(100, 2, 10));
     EXPECT_FALSE(window.GraphByIndex(0)->Selected());
-    EXPECT_TRUE(window.AllowRepaint);
+    EXPECT_TRUE(window.RepaintAllowed());
 }
 
 TEST_F(AddGraphsFixture, ColumnsNotKeptGiveNoGraphs) {

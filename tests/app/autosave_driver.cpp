@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
     autosave.OnWritten = [&](const QByteArray& file) { side.Line('D', file); };
     const TEventConnection listening =
         window.Events.OnUndoRedoOp.Listen([&](TComponent*, int, bool, bool) { autosave.FigureChanged(); });
-    window.Events.OnChangeEditStatus = [&](TComponent*) { autosave.FigureChanged(); };
+    const TEventConnection listenChangeEditStatus =
+        window.Events.OnChangeEditStatus.Listen([&](TComponent*) { autosave.FigureChanged(); });
 
     TEditor editor(window, side, args[3].toUInt());
     QTimer steps;

@@ -128,7 +128,7 @@ struct AutosaveTest : RecoveryTest {
     std::unique_ptr<TAutosave> autosave;
     QByteArray snapshot, written;
     int writes = 0;
-    TEventConnection undoListening;
+    TEventConnection undoListening, editListening;
     void SetUp() override {
         UseManualTime(1000);
         autosave = std::make_unique<TAutosave>(window, folder, 90000);
@@ -139,7 +139,8 @@ struct AutosaveTest : RecoveryTest {
         };
         undoListening = window.Events.OnUndoRedoOp.Listen(
             [this](TComponent*, int, bool, bool) { autosave->FigureChanged(); });
-        window.Events.OnChangeEditStatus = [this](TComponent*) { autosave->FigureChanged(); };
+        editListening =
+            window.Events.OnChangeEditStatus.Listen([this](TComponent*) { autosave->FigureChanged(); });
     }
     void TearDown() override { window.Events = TWindowEvents{}; }
     // Polls, and waits for the write a poll started.

@@ -1,3 +1,4 @@
+#include "files/NumberEntry.h"
 #include "files/NumberParser.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -233,4 +235,38 @@ TEST(NumberParser, NineteenDigitsBeyondTheExactPowersMatchStrtold) {
     ExpectMatchesReference("18446744073709551615e350"); // the largest mantissa at the table's ends
     ExpectMatchesReference("18446744073709551615e-350");
     ExpectMatchesReference("1e-351");
+}
+
+// The one reading of numbers typed into fields: whole text, 80 bits, each field's comma rule.
+TEST(NumberEntry, ReadsWholeFieldsAndGuidesTyping) {
+    using numentry::TComma;
+    struct Case {
+        const char* text;
+        TComma comma;
+        std::optional<Extended> value;
+        QValidator::State state;
+    };
+    const Case cases[] = {
+        {" 1.5 ", TComma::Refused, 1.5L, QValidator::Acceptable},
+        {"0.1", TComma::Refused, 0.1L, QValidator::Acceptable},
+        {"-2e-3", TComma::Refused, -2e-3L, QValidator::Acceptable},
+        {"1,5", TComma::Refused, {}, QValidator::Invalid},
+        {"1,5", TComma::Accepted, 1.5L, QValidator::Acceptable},
+        {"", TComma::Refused, {}, QValidator::Intermediate},
+        {"-", TComma::Refused, {}, QValidator::Intermediate},
+        {"1e", TComma::Refused, {}, QValidator::Intermediate},
+        {"1e-", TComma::Refused, {}, QValidator::Intermediate},
+        {".", TComma::Refused, {}, QValidator::Intermediate},
+        {"1 2", TComma::Refused, {}, QValidator::Invalid},
+        {"inf", TComma::Refused, {}, QValidator::Invalid},
+        {"nan", TComma::Refused, {}, QValidator::Invalid},
+        {"0x10", TComma::Refused, {}, QValidator::Invalid},
+        {"1e5000", TComma::Refused, {}, QValidator::Invalid},
+        {"12a", TComma::Refused, {}, QValidator::Invalid},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(numentry::Read(text, c.comma), c.value) << c.text;
+        EXPECT_EQ(numentry::Check(text, c.comma), c.state) << c.text;
+    }
 }

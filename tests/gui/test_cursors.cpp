@@ -88,7 +88,7 @@ TEST(WindowCursors, WidgetFollowsTheModes) {
     model.SetToolMode(tmNothing);
 
     // Mode changes while repainting is off still change the cursor.
-    model.AllowRepaint = false;
+    const TRepaintPause noRepaint(model);
     model.SetToolMode(tmEdit);
     EXPECT_TRUE(SameCursor(widget.cursor(), crArrowCross));
     const std::pair<TEditMode, int> edits[] = {{emSelect, crSelectPoints}, {emEndSelection, crSelectPoints},
@@ -106,20 +106,19 @@ TEST(WindowCursors, WidgetFollowsTheModes) {
 TEST(WindowCursors, OtherListenersStillHearTheModeEvents) {
     TSuperGrWindow model;
     int before = 0, after = 0;
-    model.Events.OnZoomModeChange = [&](TComponent*, TZoomMode, TZoomMode) { ++before; };
+    const TEventConnection listenBefore =
+        model.Events.OnZoomModeChange.Listen([&](TComponent*, TZoomMode, TZoomMode) { ++before; });
+    TEventConnection listenAfter;
     {
         TGraphWindowWidget widget(model);
-        auto previous = model.Events.OnZoomModeChange;
-        model.Events.OnZoomModeChange = [&, previous](TComponent* s, TZoomMode o, TZoomMode n) {
-            ++after;
-            previous(s, o, n);
-        };
+        listenAfter =
+            model.Events.OnZoomModeChange.Listen([&](TComponent*, TZoomMode, TZoomMode) { ++after; });
         model.SetZoomMode(zmZoomXStart);
         EXPECT_TRUE(SameCursor(widget.cursor(), crZoomHor));
     }
     EXPECT_EQ(before, 1);
     EXPECT_EQ(after, 1);
-    // With the widget gone the chain still reaches the first listener.
+    // With the widget gone the other listeners still hear.
     model.SetZoomMode(zmNone);
     EXPECT_EQ(before, 2);
     EXPECT_EQ(after, 2);
@@ -305,9 +304,10 @@ TEST_F(BandFixture, BandMovesReuseThePictureOfTheFigure) {
     MoveHeld(Inside(60, 50));
     Grab();
     // A change that asks for no repaint is not drawn while only the band moves ...
-    model.AllowRepaint = false;
-    ASSERT_TRUE(AddRamp(model));
-    model.AllowRepaint = true;
+    {
+        const TRepaintPause noRepaint(model);
+        ASSERT_TRUE(AddRamp(model));
+    }
     MoveHeld(Inside(90, 70));
     EXPECT_EQ(CountOrange(Grab()), 0);
     // ... and the figure is drawn afresh once the band is gone.

@@ -109,3 +109,22 @@ TEST(SuperTrackBar2d, RangeEditsTakeOnlyWholeNumbers) {
     emit xMax->editingFinished();
     EXPECT_EQ(bar.Bar().XValue(), 5); // the value follows into the narrower range
 }
+
+// Typed bounds take the point whatever the user's locale, and are read as typed.
+TEST(SuperTrackBar2d, RangeEditTakesThePointInAnyLocale) {
+    const QLocale was;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TSuperTrackBar2d bar;
+    bar.resize(200, 150);
+    bar.Bar().SetXRange(0, 100);
+    bar.SetEditVisible(true);
+    bar.show();
+    QLineEdit* edit = bar.RangeEdit(TSuperTrackBar2d::XMin);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2.5x"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QLocale::setDefault(was);
+    EXPECT_EQ(edit->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(bar.Bar().XMinValue(), 2.5);
+}

@@ -345,7 +345,10 @@ TEST_F(GraphFixture, LayerMovesTheGraphsBetween) {
     EXPECT_EQ(window.UndoSide.Layers.last().size(), 5);
 
     std::pair<int, int> top{-9, -9};
-    window.Events.OnChangeTopGraph = [&](TComponent*, int was, int cur) { top = {was, cur}; };
+    const TEventConnection listenChangeTopGraph =
+        window.Events.OnChangeTopGraph.Listen([&](TComponent*, int was, int cur) {
+            top = {was, cur};
+        });
     moved->SetLayer(0);
     EXPECT_EQ(top, std::make_pair(0, 4));
     // Outside 0 .. count - 1: ignored.

@@ -161,7 +161,10 @@ TEST_F(PropertyFixture, PlainWindowSettingsKeepNoStep) {
 
 TEST_F(PropertyFixture, AxisSwitchesReportBothAxes) {
     QList<std::pair<bool, bool>> reported;
-    window.Events.OnChangeMultiAxis = [&](TComponent*, bool x, bool y) { reported.append({x, y}); };
+    const TEventConnection listenChangeMultiAxis =
+        window.Events.OnChangeMultiAxis.Listen([&](TComponent*, bool x, bool y) {
+            reported.append({x, y});
+        });
     window.SetMultiYAxis(true);
     window.SetMultiYAxis(true);
     ASSERT_EQ(reported.size(), 1);

@@ -437,9 +437,8 @@ TEST_F(FigureFileTest, CancelledSaveAndOpenChangeNothing) {
     window.GraphByIndex(1)->SetColor(0x123);
     // The figure's edit status is told on this thread, though the writing ran on another.
     std::vector<QThread*> statusThreads;
-    window.Events.OnChangeEditStatus = [&](TComponent*) {
-        statusThreads.push_back(QThread::currentThread());
-    };
+    const TEventConnection listenChangeEditStatus = window.Events.OnChangeEditStatus.Listen(
+        [&](TComponent*) { statusThreads.push_back(QThread::currentThread()); });
 
     ui.CancelJobs = true;
     EXPECT_FALSE(doc.SaveFigure());

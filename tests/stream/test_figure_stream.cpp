@@ -188,10 +188,14 @@ TEST_F(FigureStreamTest, StreamOperationsRaiseTheirEventsAndClearModified) {
     AddGraphs(window, 2);
     ASSERT_TRUE(window.Modified());
     QStringList events;
-    window.Events.OnBeforeSaveFigure = [&](TComponent*) { events << QStringLiteral("before save"); };
-    window.Events.OnAfterSaveFigure = [&](TComponent*) { events << QStringLiteral("after save"); };
-    window.Events.OnBeforeLoadFigure = [&](TComponent*) { events << QStringLiteral("before load"); };
-    window.Events.OnAfterLoadFigure = [&](TComponent*) { events << QStringLiteral("after load"); };
+    const TEventConnection listenBeforeSaveFigure = window.Events.OnBeforeSaveFigure.Listen(
+        [&](TComponent*) { events << QStringLiteral("before save"); });
+    const TEventConnection listenAfterSaveFigure =
+        window.Events.OnAfterSaveFigure.Listen([&](TComponent*) { events << QStringLiteral("after save"); });
+    const TEventConnection listenBeforeLoadFigure = window.Events.OnBeforeLoadFigure.Listen(
+        [&](TComponent*) { events << QStringLiteral("before load"); });
+    const TEventConnection listenAfterLoadFigure =
+        window.Events.OnAfterLoadFigure.Listen([&](TComponent*) { events << QStringLiteral("after load"); });
     const TEventConnection listening =
         window.Events.OnGraphsListChanged.Listen([&](TComponent*, const QStringList& names) {
             events << QStringLiteral("list %1").arg(names.join(QLatin1Char(',')));
@@ -281,7 +285,7 @@ TEST_F(FigureStreamTest, RefusedWindowValuesKeepTheWindowsOwn) {
     TSuperGrWindow other;
     ASSERT_TRUE(TFigureStream::Load(other, bytes));
     EXPECT_EQ(other.AnimationTime(), 800u);
-    EXPECT_TRUE(other.AllowRepaint);
+    EXPECT_TRUE(other.RepaintAllowed());
     EXPECT_EQ(other.GridSizeX(), 50);
     EXPECT_EQ(other.GridSizeY(), 50);
     EXPECT_EQ(other.InitialScaleX, 0.97L);

@@ -506,8 +506,10 @@ TEST_F(UndoTest, ViewUndoAnimatesToTheKeptView) {
 
     window.AnimatedUndo = true;
     int started = 0, stopped = 0;
-    window.Events.OnStartAnimation = [&](TComponent*) { ++started; };
-    window.Events.OnStopAnimation = [&](TComponent*) { ++stopped; };
+    const TEventConnection listenStartAnimation =
+        window.Events.OnStartAnimation.Listen([&](TComponent*) { ++started; });
+    const TEventConnection listenStopAnimation =
+        window.Events.OnStopAnimation.Listen([&](TComponent*) { ++stopped; });
     window.Undo();
     EXPECT_TRUE(window.Animating());
     EXPECT_TRUE(ticks.Active);

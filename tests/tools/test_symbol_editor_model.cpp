@@ -116,7 +116,7 @@ TEST(SymbolEditorModel, PanelEditsRecordUndoAndRedo) {
     const TPrimitiv& p = m.Symbol().Prims[0];
     EXPECT_EQ(p.Weight, 600);
     EXPECT_EQ(p.Italic, 1);
-    EXPECT_EQ(p.X2, Extended(0.7));
+    EXPECT_EQ(p.X2, 0.7L); // typed values keep all 80 bits
     const TSymbol edited = m.Symbol();
     for (int i = 0; i < 4; ++i)
         m.Undo();

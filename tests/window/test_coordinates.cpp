@@ -199,8 +199,10 @@ TEST_F(CoordinatesFixture, AnimationEasesInAndOut) {
     window.AnimatedZoom = true;
     window.SetAnimationTime(400);
     int started = 0, stopped = 0;
-    window.Events.OnStartAnimation = [&](TComponent*) { ++started; };
-    window.Events.OnStopAnimation = [&](TComponent*) { ++stopped; };
+    const TEventConnection listenStartAnimation =
+        window.Events.OnStartAnimation.Listen([&](TComponent*) { ++started; });
+    const TEventConnection listenStopAnimation =
+        window.Events.OnStopAnimation.Listen([&](TComponent*) { ++stopped; });
     g->SetZoomX(2);
     window.AutoScale(); // back to 0.97
     EXPECT_EQ(started, 1);

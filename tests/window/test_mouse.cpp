@@ -179,7 +179,8 @@ TEST_F(MouseFixture, DoubleClickUndoesOnlyItsOwnViewStep) {
 TEST_F(MouseFixture, ClicksOnAGraphRaiseEvents) {
     TGraph* g = Add(Ramp(11), Ramp(11));
     int clicked = -1;
-    window.Events.OnGraphClick = [&](TComponent*, int index, TShiftState, int, int) { clicked = index; };
+    const TEventConnection listenGraphClick = window.Events.OnGraphClick.Listen(
+        [&](TComponent*, int index, TShiftState, int, int) { clicked = index; });
     const int x = g->DataToPixelXi(5), y = g->DataToPixelYi(5);
     EXPECT_EQ(window.HitTestGraph(x, y + 2), 0);
     EXPECT_EQ(window.HitTestGraph(Empty().X, Empty().Y), -1);

@@ -72,13 +72,14 @@ TEST_F(WindowFixture, AddGraphAssignsLayerSymbolAndEvents) {
         window.Events.OnGraphsListChanged.Listen([&](TComponent*, const QStringList& names) {
             events.append(QStringLiteral("list:%1").arg(names.size()));
         });
-    window.Events.OnAddGraph = [&](TComponent*, int id) { events.append(QStringLiteral("add:%1").arg(id)); };
-    window.Events.OnChangeGraphState = [&](TComponent*, int id, int vtype, bool v) {
-        events.append(QStringLiteral("state:%1:%2:%3").arg(id).arg(vtype).arg(int(v)));
-    };
-    window.Events.OnAxesSaved = [&](TComponent*, bool v) {
-        events.append(QStringLiteral("axes:%1").arg(int(v)));
-    };
+    const TEventConnection listenAddGraph = window.Events.OnAddGraph.Listen(
+        [&](TComponent*, int id) { events.append(QStringLiteral("add:%1").arg(id)); });
+    const TEventConnection listenChangeGraphState =
+        window.Events.OnChangeGraphState.Listen([&](TComponent*, int id, int vtype, bool v) {
+            events.append(QStringLiteral("state:%1:%2:%3").arg(id).arg(vtype).arg(int(v)));
+        });
+    const TEventConnection listenAxesSaved = window.Events.OnAxesSaved.Listen(
+        [&](TComponent*, bool v) { events.append(QStringLiteral("axes:%1").arg(int(v))); });
     ASSERT_TRUE(Add());
     EXPECT_EQ(events,
               (QList<QString>{QStringLiteral("list:1"), QStringLiteral("axes:0"), QStringLiteral("add:0"),
@@ -124,9 +125,13 @@ TEST_F(WindowFixture, TopGraphDeletion) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(Add());
     QList<std::pair<int, int>> tops;
-    window.Events.OnChangeTopGraph = [&](TComponent*, int was, int cur) { tops.append({was, cur}); };
+    const TEventConnection listenChangeTopGraph =
+        window.Events.OnChangeTopGraph.Listen([&](TComponent*, int was, int cur) {
+            tops.append({was, cur});
+        });
     int deleted = -1;
-    window.Events.OnDelGraph = [&](TComponent*, int index) { deleted = index; };
+    const TEventConnection listenDelGraph =
+        window.Events.OnDelGraph.Listen([&](TComponent*, int index) { deleted = index; });
     window.DeleteGraph(2); // below the top: no top change
     EXPECT_TRUE(tops.isEmpty());
     EXPECT_EQ(deleted, 2);
@@ -222,7 +227,8 @@ TEST_F(WindowFixture, LegendSetters) {
     window.SetLegendColumns(1);
     EXPECT_TRUE(window.UndoSide.IsEmpty());
     int legendEvents = 0;
-    window.Events.OnLegendChange = [&](TComponent*) { ++legendEvents; };
+    const TEventConnection listenLegendChange =
+        window.Events.OnLegendChange.Listen([&](TComponent*) { ++legendEvents; });
     window.SetShowLegend(true);
     window.SetLegendPosition(3);
     window.SetLegendOffsetY(-7);
@@ -237,11 +243,12 @@ TEST_F(WindowFixture, LegendSetters) {
 
 TEST_F(WindowFixture, ModeSettersAlwaysReport) {
     int calls = 0;
-    window.Events.OnToolModeChange = [&](TComponent*, TToolMode was, TToolMode now) {
-        ++calls;
-        EXPECT_EQ(was, tmNothing);
-        EXPECT_EQ(now, tmNothing);
-    };
+    const TEventConnection listenToolModeChange =
+        window.Events.OnToolModeChange.Listen([&](TComponent*, TToolMode was, TToolMode now) {
+            ++calls;
+            EXPECT_EQ(was, tmNothing);
+            EXPECT_EQ(now, tmNothing);
+        });
     window.SetToolMode(tmNothing);
     EXPECT_EQ(calls, 1);
 }
@@ -332,9 +339,10 @@ TEST_F(WindowFixture, DrawPolicyPermissions) {
         ASSERT_TRUE(Add());
     window.ClearUndoHistory();
     std::tuple<int, int> reported{0, 0};
-    window.Events.OnChangeGraphState = [&](TComponent* sender, int id, int vtype, bool) {
-        if (sender == &window.DrawPolicy) reported = {id, vtype};
-    };
+    const TEventConnection listenChangeGraphState =
+        window.Events.OnChangeGraphState.Listen([&](TComponent* sender, int id, int vtype, bool) {
+            if (sender == &window.DrawPolicy) reported = {id, vtype};
+        });
     window.GraphByIndex(1)->SetSelected(true);
     window.ClearUndoHistory();
     window.DrawPolicy.SetAllowSelected(false, false, false, false);
@@ -375,16 +383,14 @@ TEST_F(WindowFixture, AlignedScalesShareThePixelsPerUnit) {
     EXPECT_NEAR(double(a->DataLengthToPixelX(1)), double(b->DataLengthToPixelX(1)), 1e-9);
 }
 
-TEST_F(WindowFixture, ChainedHandlersRestoreThePrevious) {
+TEST_F(WindowFixture, ListenersComeAndGoInAnyOrder) {
     QList<int> calls;
-    window.Events.OnAddGraph = [&](TComponent*, int) { calls.append(1); };
-    const TIntEvent previous = window.Events.OnAddGraph;
-    window.Events.OnAddGraph = [&, previous](TComponent* s, int v) {
-        calls.append(2);
-        Raise(previous, s, v);
-    };
+    TEventConnection first = window.Events.OnAddGraph.Listen([&](TComponent*, int) { calls.append(1); });
+    TEventConnection second = window.Events.OnAddGraph.Listen([&](TComponent*, int) { calls.append(2); });
     ASSERT_TRUE(Add());
-    window.Events.OnAddGraph = previous;
+    first.Reset(); // the one that came first goes first: the later one still hears
     ASSERT_TRUE(Add());
-    EXPECT_EQ(calls, (QList<int>{2, 1, 1}));
+    second.Reset();
+    ASSERT_TRUE(Add());
+    EXPECT_EQ(calls, (QList<int>{1, 2, 2}));
 }
