@@ -130,9 +130,9 @@ void KeptNodes(const TDoubleArray& xs, const TDoubleArray& ys, TDoubleArray& x, 
     }
 }
 
-bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TDoubleArray& den,
-                     const TDoubleArray& num, Extended sampleRate, Extended cutoff, bool zeroPhase,
-                     qsizetype maxGridPoints, TDoubleArray& rx, TDoubleArray& ry, TJobProgress* progress) {
+bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TRecursiveFilter& filter,
+                     Extended sampleRate, Extended cutoff, bool zeroPhase, qsizetype maxGridPoints,
+                     TDoubleArray& rx, TDoubleArray& ry, TJobProgress* progress) {
     const qsizetype n = x.size();
     // Extension by a point reflection through the end nodes, long enough for the filter to settle.
     qsizetype p = RoundHalfEven64(sampleRate / 2 / cutoff);
@@ -169,20 +169,33 @@ bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TDouble
             j > last ? ye[last] : ye[j - 1] + (ye[j] - ye[j - 1]) * (t - xe[j - 1]) / (xe[j] - xe[j - 1]);
     }
 
-    if (zeroPhase)
-        filters::RunZeroPhaseFilter(den, num, grid, grid, progress);
+    const auto& sections = filter.Sections;
+    if (sections.empty() && zeroPhase)
+        filters::RunZeroPhaseFilter(filter.Den, filter.Num, grid, grid, progress);
+    else if (sections.empty())
+        filters::RunRecursiveFilter(filter.Den, filter.Num, grid, grid, progress);
+    else if (zeroPhase)
+        filters::RunZeroPhaseSections(sections, grid, grid, progress);
     else
-        filters::RunRecursiveFilter(den, num, grid, grid, progress);
+        filters::RunSections(sections, grid, grid, progress);
     if (JobCancelled(progress)) return false;
 
+    // A grid point that should fall on an end node may miss it by a rounding of start + k·dt; within
+    // 1/1024 of the step it is that node (the value changes by no more than the rounding).
+    const Extended x0 = x[0], xn = x[n - 1];
+    const Extended endTolerance = dt / 1024;
     rx.clear();
     ry.clear();
     rx.reserve(m);
     ry.reserve(m);
     for (qsizetype k = 0; k < m; ++k) {
         if (k % CheckEvery == 0 && JobCancelled(progress)) return false;
-        const Extended t = start + Extended(k) * dt;
-        if (t >= x[0] && t <= x[n - 1]) {
+        Extended t = start + Extended(k) * dt;
+        if (std::fabs(t - x0) <= endTolerance)
+            t = x0;
+        else if (std::fabs(t - xn) <= endTolerance)
+            t = xn;
+        if (t >= x0 && t <= xn) {
             rx.append(t);
             ry.append(grid[k]);
         }
@@ -463,6 +476,7 @@ bool TFiltrationModel::ComputeFilter() {
     }
 
     TDoubleArray den, num;
+    filters::TSections sections;
     if (filterType_ == ftUserDefined) {
         if (!filtration::ParseCoefficients(denominatorText_, den) ||
             !filtration::ParseCoefficients(numeratorText_, num)) {
@@ -486,16 +500,17 @@ bool TFiltrationModel::ComputeFilter() {
             if (!filtration::ReadNumber(rippleText_, ripple)) ripple = 0.01L;
             ripple = std::min(ripple, MaxRipple);
         }
-        if (!filters::DesignRecursiveFilter(highPass_, order, den, num, ripple, cutoff / sampleRate)) {
+        // The coefficients give the response; the sections filter the data.
+        if (!filters::DesignRecursiveFilter(highPass_, order, den, num, ripple, cutoff / sampleRate) ||
+            !filters::DesignRecursiveSections(highPass_, order, sections, ripple, cutoff / sampleRate)) {
             asker_.ShowMessage(Text("Коэффициент пульсаций слишком мал для фильтра Чебышева!"));
             return false;
         }
     }
     sampleRate_ = sampleRate;
     cutoff_ = cutoff;
-    den_ = std::move(den);
-    num_ = std::move(num);
-    filtration::ComputeResponse(den_, num_, sampleRate_, response_);
+    filter_ = {std::move(den), std::move(num), std::move(sections)};
+    filtration::ComputeResponse(filter_.Den, filter_.Num, sampleRate_, response_);
     PlotResponse();
     applyEnabled_ = true;
     return true;
@@ -761,7 +776,7 @@ TFiltrationModel::TGraphOutcome TFiltrationModel::FilterGraph(const TDoubleArray
         break;
     }
     default:
-        if (!filtration::RecursiveResult(x, y, den_, num_, sampleRate_, cutoff_, Realization == 1,
+        if (!filtration::RecursiveResult(x, y, filter_, sampleRate_, cutoff_, Realization == 1,
                                          filtration::MaxGridPoints, rx, ry, progress))
             return JobCancelled(progress) ? TGraphOutcome::Skipped : TGraphOutcome::StopGrid;
     }

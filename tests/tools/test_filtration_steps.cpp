@@ -141,7 +141,7 @@ TEST(RecursiveResult, UnitFilterGivesTheDataOnTheGrid) {
     const TDoubleArray x = Values({0, 1, 3, 4});
     const TDoubleArray y = Values({1, 3, 7, 9}); // y = 2x + 1
     TDoubleArray rx, ry;
-    ASSERT_TRUE(RecursiveResult(x, y, Values({1}), Values({1}), 2, 0.3L, true, MaxGridPoints, rx, ry));
+    ASSERT_TRUE(RecursiveResult(x, y, {Values({1}), Values({1}), {}}, 2, 0.3L, true, MaxGridPoints, rx, ry));
     ASSERT_EQ(rx.size(), 9);
     for (qsizetype k = 0; k < rx.size(); ++k) {
         EXPECT_EQ(rx[k], Extended(k) / 2) << k;
@@ -154,16 +154,18 @@ TEST(RecursiveResult, ReflectsTheEndsBeforeFiltering) {
     const TDoubleArray x = Values({0, 1, 2, 3});
     const TDoubleArray y = Values({1, 4, 2, 5});
     TDoubleArray rx, ry;
-    ASSERT_TRUE(RecursiveResult(x, y, Values({1}), Values({0, 1}), 1, 0.25L, false, MaxGridPoints, rx, ry));
+    ASSERT_TRUE(
+        RecursiveResult(x, y, {Values({1}), Values({0, 1}), {}}, 1, 0.25L, false, MaxGridPoints, rx, ry));
     EXPECT_EQ(rx, x);
     EXPECT_EQ(ry, Values({2 * 1 - 4, 1, 4, 2}));
 }
 
 TEST(RecursiveResult, RefusesAGridThatIsTooDense) {
     TDoubleArray rx = Values({9}), ry;
-    EXPECT_FALSE(RecursiveResult(Ramp(5), Ramp(5), Values({1}), Values({1}), 1000, 1, true, 1000, rx, ry));
-    EXPECT_FALSE(RecursiveResult(Values({0, 1, INFINITY}), Ramp(3), Values({1}), Values({1}), 1, 0.25L, true,
-                                 MaxGridPoints, rx, ry));
+    EXPECT_FALSE(
+        RecursiveResult(Ramp(5), Ramp(5), {Values({1}), Values({1}), {}}, 1000, 1, true, 1000, rx, ry));
+    EXPECT_FALSE(RecursiveResult(Values({0, 1, INFINITY}), Ramp(3), {Values({1}), Values({1}), {}}, 1, 0.25L,
+                                 true, MaxGridPoints, rx, ry));
     EXPECT_EQ(rx, Values({9}));
 }
 
