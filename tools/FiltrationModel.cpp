@@ -66,28 +66,51 @@ bool ParseCoefficients(const QString& text, TDoubleArray& values) {
     return true;
 }
 
-void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r) {
-    using Complex = std::complex<Extended>;
+namespace {
+
+using Complex = std::complex<Extended>;
+
+// The response steps over ω with the filter's transfer function at e^{−jω}.
+template <typename Transfer> void FillResponse(Extended sampleRate, TResponse& r, const Transfer& transfer) {
     r.Freq.resize(ResponsePoints);
     r.Amp.resize(ResponsePoints);
     r.Phase.resize(ResponsePoints);
-    const qsizetype lastNum = num.size() - 1;
-    const qsizetype lastDen = den.size() - 1;
     const Extended step = Pi / 1000;
     int k = 0;
     for (Extended w = 0; w <= Pi && k < ResponsePoints; w += step, ++k) {
-        Complex n = 0, d = 0;
-        for (qsizetype i = 0; i <= lastNum; ++i)
-            n += num[i] * std::polar(Extended(1), -w * Extended(lastNum - i));
-        for (qsizetype i = 0; i <= lastDen; ++i)
-            d += den[i] * std::polar(Extended(1), -w * Extended(lastDen - i));
-        const Complex h = n / d;
+        const Complex h = transfer(w);
         r.Freq[k] = w * sampleRate / Pi;
         r.Amp[k] = std::abs(h);
         // Both parts go to the arctangent, which needs no division and knows the quadrant.
         if (!std::isnan(h.real()) && !std::isnan(h.imag()))
             r.Phase[k] = -std::atan2(h.imag(), h.real()) * 180 / Pi;
     }
+}
+
+} // namespace
+
+void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r) {
+    const qsizetype lastNum = num.size() - 1;
+    const qsizetype lastDen = den.size() - 1;
+    FillResponse(sampleRate, r, [&](Extended w) {
+        Complex n = 0, d = 0;
+        for (qsizetype i = 0; i <= lastNum; ++i)
+            n += num[i] * std::polar(Extended(1), -w * Extended(lastNum - i));
+        for (qsizetype i = 0; i <= lastDen; ++i)
+            d += den[i] * std::polar(Extended(1), -w * Extended(lastDen - i));
+        return n / d;
+    });
+}
+
+void ComputeResponse(const filters::TSections& sections, Extended sampleRate, TResponse& r) {
+    FillResponse(sampleRate, r, [&](Extended w) {
+        // As above, coefficient i goes with z^−(2−i).
+        const Complex u = std::polar(Extended(1), -w), u2 = u * u;
+        Complex h = 1;
+        for (const filters::TSection& c : sections)
+            h *= (c.B0 * u2 + c.B1 * u + c.B2) / (u2 + c.A1 * u + c.A2);
+        return h;
+    });
 }
 
 TDoubleArray UnwrapPhase(const TDoubleArray& phase, qsizetype count) {
@@ -510,7 +533,10 @@ bool TFiltrationModel::ComputeFilter() {
     sampleRate_ = sampleRate;
     cutoff_ = cutoff;
     filter_ = {std::move(den), std::move(num), std::move(sections)};
-    filtration::ComputeResponse(filter_.Den, filter_.Num, sampleRate_, response_);
+    if (filter_.Sections.empty())
+        filtration::ComputeResponse(filter_.Den, filter_.Num, sampleRate_, response_);
+    else
+        filtration::ComputeResponse(filter_.Sections, sampleRate_, response_);
     PlotResponse();
     applyEnabled_ = true;
     return true;

@@ -30,6 +30,9 @@ struct TResponse {
     TDoubleArray Freq, Amp, Phase;
 };
 void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r);
+// The same response of a cascade of sections (the product of theirs), which keeps its poles where
+// the multiplied-out polynomials lose them.
+void ComputeResponse(const filters::TSections& sections, Extended sampleRate, TResponse& r);
 
 // The phase of the first count entries made continuous: a jump of 270° or more between neighbours
 // counts as a turn.

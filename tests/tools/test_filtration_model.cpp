@@ -234,6 +234,21 @@ TEST_F(FiltrationFixture, HighPassHasUnitGainAtHalfTheSamplingRate) {
     EXPECT_NEAR(GraphX(amp)[999], 4.995L, 1e-15L);
 }
 
+// The preview of a low relative cutoff: gain 1 at frequency 0 and nowhere more (Butterworth).
+TEST_F(FiltrationFixture, PreviewKeepsItsPolesAtLowCutoffs) {
+    Open(ftButterworth);
+    for (const auto& [order, cutoff] :
+         {std::pair{8, "0.001"}, {10, "0.002"}, {12, "0.005"}, {14, "0.01"}, {14, "0.0001"}}) {
+        SCOPED_TRACE(::testing::Message() << order << " " << cutoff);
+        model.SetOrder(order);
+        model.SetCutoffText(U(cutoff));
+        ASSERT_TRUE(model.ComputeFilter());
+        EXPECT_NEAR(model.Response().Amp[0], 1, 1e-12L);
+        for (const Extended a : model.Response().Amp)
+            ASSERT_LE(a, 1 + 1e-12L);
+    }
+}
+
 TEST_F(FiltrationFixture, PhaseIsDrawnContinuous) {
     Open(ftButterworth);
     model.SetOrder(8);

@@ -117,6 +117,18 @@ TEST(ComputeResponse, DesignedFiltersHaveUnitGainInThePassBand) {
     ASSERT_TRUE(filters::DesignRecursiveFilter(true, 4, den, num, 0, 0.1L));
     ComputeResponse(den, num, 10, r);
     EXPECT_NEAR(r.Amp[999], 1, 1e-4L); // the last shown point, just below the Nyquist frequency
+    // The cascade of sections has the same response (the phase where the amplitude leaves it digits).
+    filters::TSections sections;
+    ASSERT_TRUE(filters::DesignRecursiveSections(true, 4, sections, 0, 0.1L));
+    TResponse bySections;
+    ComputeResponse(sections, 10, bySections);
+    EXPECT_EQ(bySections.Freq, r.Freq);
+    for (int k = 0; k < ResponsePoints; ++k) {
+        EXPECT_NEAR(bySections.Amp[k], r.Amp[k], 1e-15L) << k;
+        if (r.Amp[k] > 1e-2L) {
+            EXPECT_NEAR(bySections.Phase[k], r.Phase[k], 1e-12L) << k;
+        }
+    }
 }
 
 TEST(UnwrapPhase, JumpsOfMoreThan270DegreesAreTurns) {
