@@ -70,7 +70,7 @@ namespace {
 
 using Complex = std::complex<Extended>;
 
-// The response steps over ω with the filter's transfer function at e^{−jω}.
+// The response steps over ω; transfer(ω) gives H there.
 template <typename Transfer> void FillResponse(Extended sampleRate, TResponse& r, const Transfer& transfer) {
     r.Freq.resize(ResponsePoints);
     r.Amp.resize(ResponsePoints);
@@ -203,8 +203,9 @@ bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TRecurs
         filters::RunSections(sections, grid, grid, progress);
     if (JobCancelled(progress)) return false;
 
-    // A grid point that should fall on an end node may miss it by a rounding of start + k·dt; within
-    // 1/1024 of the step it is that node (the value changes by no more than the rounding).
+    // A grid point that should fall on an end node may miss it by a rounding of start + k·dt. Within
+    // 1/1024 of the step it is that node: roundings stay far below that, and a grid that close to
+    // the node moves it by no more.
     const Extended x0 = x[0], xn = x[n - 1];
     const Extended endTolerance = dt / 1024;
     rx.clear();
