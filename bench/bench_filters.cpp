@@ -1,6 +1,6 @@
 // The filter routines over 10M values: zero-phase Butterworth of order 8, median over 101 values,
-// Savitzky–Golay over 21 values; the filtration dialog's application to a 10M-node graph and its
-// response preview.
+// Savitzky–Golay over 21 values; the filtration dialog's application to 1M- and 10M-node graphs and
+// its response preview.
 #include "expr/Filters.h"
 #include "tools/FiltrationModel.h"
 
@@ -61,9 +61,10 @@ struct TSilentAsker : TFiltrationAsker {
     void ShowMessage(const QString&) override {}
 };
 
-// "Применить" with a zero-phase Butterworth filter of order 8 into the source graph: reading the nodes,
-// the extension, the grid, the filter and the undo step of the replaced data.
-void BM_ApplyZeroPhaseButterworth8(benchmark::State& state) {
+// "Применить" with a Butterworth low-pass of order 8 into the source graph, directly (second argument 0)
+// or with zero phase (1): reading the nodes, the extension, the grid, the filter and the undo step of
+// the replaced data.
+void BM_ApplyButterworth8(benchmark::State& state) {
     const int n = int(state.range(0));
     TDoubleArray x(n);
     for (int i = 0; i < n; ++i)
@@ -74,6 +75,7 @@ void BM_ApplyZeroPhaseButterworth8(benchmark::State& state) {
     model.SetOrder(8);
     model.SetCutoffText(QStringLiteral("0.05"));
     model.OutputIndex = 1;
+    model.Realization = int(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         TSuperGrWindow window;
@@ -86,7 +88,12 @@ void BM_ApplyZeroPhaseButterworth8(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_ApplyZeroPhaseButterworth8)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ApplyButterworth8)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({10'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // "Рассчитать фильтр": the design, the 1001-point response and the preview's two graphs.
 void BM_ComputeAndPreview(benchmark::State& state) {

@@ -298,20 +298,19 @@ void SlidingMedianLarge(const Source& value, qsizetype n, int window, Extended* 
     }
 }
 
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
+// Design
 
-bool DesignRecursiveFilter(bool highPass, int order, TDoubleArray& den, TDoubleArray& num, Extended ripple,
-                           Extended relCutoff) {
-    const int np = std::max(order, 2);
+// One pole pair of the design before any gain: Num a0 + a1·z⁻¹ + a2·z⁻², Den 1 − b1·z⁻¹ − b2·z⁻².
+struct TPolePair {
+    Extended A0, A1, A2, B1, B2;
+};
+
+// The pole pairs of a design of order np (np div 2 of them); false for what the design cannot hold.
+bool DesignPolePairs(bool highPass, int np, Extended ripple, Extended relCutoff,
+                     std::vector<TPolePair>& pairs) {
     if (np > MaxDesignOrder || !(relCutoff > 0 && relCutoff < 0.5L) || !(ripple >= 0)) return false;
-
-    constexpr int Work = MaxDesignOrder + 3;
-    Extended a[Work] = {};
-    Extended b[Work] = {};
-    a[2] = 1;
-    b[2] = 1;
+    pairs.clear();
     for (int p = 1; p <= np / 2; ++p) {
         const Extended angle = Pi / (2 * np) + (p - 1) * Pi / np;
         Extended rp = -std::cos(angle);
@@ -340,22 +339,81 @@ bool DesignRecursiveFilter(bool highPass, int order, TDoubleArray& den, TDoubleA
         const Extended k = highPass ? -std::cos(w / 2 + 0.5L) / std::cos(w / 2 - 0.5L)
                                     : std::sin(0.5L - w / 2) / std::sin(0.5L + w / 2);
         d = 1 + y1 * k - y2 * k * k;
-        const Extended a0 = (x0 - x1 * k + x2 * k * k) / d;
-        Extended a1 = (-2 * x0 * k + x1 + x1 * k * k - 2 * x2 * k) / d;
-        const Extended a2 = (x0 * k * k - x1 * k + x2) / d;
-        Extended b1 = (2 * k + y1 + y1 * k * k - 2 * y2 * k) / d;
-        const Extended b2 = (-k * k - y1 * k + y2) / d;
+        TPolePair pair;
+        pair.A0 = (x0 - x1 * k + x2 * k * k) / d;
+        pair.A1 = (-2 * x0 * k + x1 + x1 * k * k - 2 * x2 * k) / d;
+        pair.A2 = (x0 * k * k - x1 * k + x2) / d;
+        pair.B1 = (2 * k + y1 + y1 * k * k - 2 * y2 * k) / d;
+        pair.B2 = (-k * k - y1 * k + y2) / d;
         if (highPass) {
-            a1 = -a1;
-            b1 = -b1;
+            pair.A1 = -pair.A1;
+            pair.B1 = -pair.B1;
         }
+        pairs.push_back(pair);
+    }
+    return true;
+}
+
+bool AllFinite(const TDoubleArray& v) {
+    return std::all_of(v.cbegin(), v.cend(), [](Extended e) { return std::isfinite(e); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Second-order sections
+
+// One section over n samples, forwards (Step +1) or backwards (−1), in the transposed direct form
+// from a zero state; out may be in. False when the progress was cancelled.
+template <int Step>
+bool RunSectionPass(const TSection& c, const Extended* in, Extended* out, qsizetype n,
+                    const TJobProgress* progress) {
+    const qsizetype first = Step > 0 ? 0 : n - 1;
+    Extended z1 = 0, z2 = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (k % (1 << 16) == 0 && JobCancelled(progress)) return false;
+        const qsizetype at = first + Step * k;
+        const Extended v = in[at];
+        const Extended y = c.B0 * v + z1;
+        z1 = c.B1 * v - c.A1 * y + z2;
+        z2 = c.B2 * v - c.A2 * y;
+        out[at] = y;
+    }
+    return true;
+}
+
+template <int Step>
+bool RunCascade(const TSections& sections, const Extended* in, Extended* out, qsizetype n,
+                const TJobProgress* progress) {
+    if (sections.empty()) std::copy(in, in + n, out);
+    for (const TSection& c : sections) {
+        if (!RunSectionPass<Step>(c, in, out, n, progress)) return false;
+        in = out;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+bool DesignRecursiveFilter(bool highPass, int order, TDoubleArray& den, TDoubleArray& num, Extended ripple,
+                           Extended relCutoff) {
+    const int np = std::max(order, 2);
+    std::vector<TPolePair> pairs;
+    if (!DesignPolePairs(highPass, np, ripple, relCutoff, pairs)) return false;
+
+    constexpr int Work = MaxDesignOrder + 3;
+    Extended a[Work] = {};
+    Extended b[Work] = {};
+    a[2] = 1;
+    b[2] = 1;
+    for (const TPolePair& pair : pairs) {
         // Cascade: multiply the polynomials so far by this section's.
         Extended ta[Work], tb[Work];
         std::copy(a, a + Work, ta);
         std::copy(b, b + Work, tb);
         for (int i = 2; i < Work; ++i) {
-            a[i] = a0 * ta[i] + a1 * ta[i - 1] + a2 * ta[i - 2];
-            b[i] = tb[i] - b1 * tb[i - 1] - b2 * tb[i - 2];
+            a[i] = pair.A0 * ta[i] + pair.A1 * ta[i - 1] + pair.A2 * ta[i - 2];
+            b[i] = tb[i] - pair.B1 * tb[i - 1] - pair.B2 * tb[i - 2];
         }
     }
     b[2] = 0;
@@ -382,13 +440,43 @@ bool DesignRecursiveFilter(bool highPass, int order, TDoubleArray& den, TDoubleA
         newNum[i] = a[i];
         if (i > 0) newDen[i] = -b[i];
     }
-    const auto finite = [](const TDoubleArray& v) {
-        return std::all_of(v.cbegin(), v.cend(), [](Extended e) { return std::isfinite(e); });
-    };
-    if (!finite(newNum) || !finite(newDen)) return false;
+    if (!AllFinite(newNum) || !AllFinite(newDen)) return false;
     num = std::move(newNum);
     den = std::move(newDen);
     return true;
+}
+
+bool DesignRecursiveSections(bool highPass, int order, TSections& sections, Extended ripple,
+                             Extended relCutoff) {
+    std::vector<TPolePair> pairs;
+    if (!DesignPolePairs(highPass, std::max(order, 2), ripple, relCutoff, pairs)) return false;
+    TSections designed;
+    for (const TPolePair& pair : pairs) {
+        // Gain 1 at frequency 0 (low-pass) or at the Nyquist frequency (high-pass), section by section.
+        const Extended sign = highPass ? -1 : 1;
+        const Extended denominator = 1 - pair.B1 * sign - pair.B2;
+        const Extended gain = denominator == 0 ? 1 : (pair.A0 + pair.A1 * sign + pair.A2) / denominator;
+        const TSection c{pair.A0 / gain, pair.A1 / gain, pair.A2 / gain, -pair.B1, -pair.B2};
+        for (Extended v : {c.B0, c.B1, c.B2, c.A1, c.A2})
+            if (!std::isfinite(v)) return false;
+        designed.push_back(c);
+    }
+    sections = std::move(designed);
+    return true;
+}
+
+void RunSections(const TSections& sections, const TDoubleArray& x, TDoubleArray& y,
+                 const TJobProgress* progress) {
+    TDoubleArray out(x.size());
+    if (RunCascade<1>(sections, x.constData(), out.data(), x.size(), progress)) y = std::move(out);
+}
+
+void RunZeroPhaseSections(const TSections& sections, const TDoubleArray& x, TDoubleArray& y,
+                          const TJobProgress* progress) {
+    TDoubleArray out(x.size());
+    if (RunCascade<1>(sections, x.constData(), out.data(), x.size(), progress) &&
+        RunCascade<-1>(sections, out.constData(), out.data(), x.size(), progress))
+        y = std::move(out);
 }
 
 void RunRecursiveFilter(const TDoubleArray& den, const TDoubleArray& num, const TDoubleArray& x,

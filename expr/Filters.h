@@ -7,6 +7,8 @@
 #include "model/JobProgress.h"
 #include "model/ost2_Types.h"
 
+#include <vector>
+
 namespace filters {
 
 // A recursive filter is a pair of coefficient arrays, Num (b0, b1, ...) and Den (d0, d1, ...):
@@ -24,6 +26,27 @@ inline constexpr int MaxDesignOrder = 20;
 // hold (above about 29.3 %, or so small that it rounds away).
 bool DesignRecursiveFilter(bool highPass, int order, TDoubleArray& den, TDoubleArray& num, Extended ripple,
                            Extended relCutoff);
+
+// One two-pole section: y[n] = B0·x[n] + B1·x[n−1] + B2·x[n−2] − A1·y[n−1] − A2·y[n−2].
+struct TSection {
+    Extended B0 = 1, B1 = 0, B2 = 0, A1 = 0, A2 = 0;
+};
+using TSections = std::vector<TSection>;
+
+// The filter of DesignRecursiveFilter as its cascade of two-pole sections, each scaled to gain 1 where
+// the whole filter has it. Run this way the filter keeps its poles at any cutoff, while the multiplied
+// out polynomials lose them at low relative cutoffs and high orders (their coefficients cancel beyond
+// the precision of the numbers). False, with sections unchanged, where DesignRecursiveFilter is false.
+bool DesignRecursiveSections(bool highPass, int order, TSections& sections, Extended ripple,
+                             Extended relCutoff);
+
+// Runs the cascade over x from a zero state, or forwards and then backwards (zero phase, without
+// extension or initial conditions); y gets the length of x (y may be x). A cancelled progress stops it
+// with y as it was.
+void RunSections(const TSections& sections, const TDoubleArray& x, TDoubleArray& y,
+                 const TJobProgress* progress = nullptr);
+void RunZeroPhaseSections(const TSections& sections, const TDoubleArray& x, TDoubleArray& y,
+                          const TJobProgress* progress = nullptr);
 
 // Runs the recursion over x from a zero state; y gets the length of x (y may be x). A cancelled
 // progress stops it with y as it was.

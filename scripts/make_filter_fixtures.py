@@ -55,19 +55,23 @@ def signal(n):
     return [round(1000 * math.sin(0.37 * k) + 300 * math.cos(2.1 * k) + 7 * k) for k in range(n)]
 
 
-def designed(high_pass, order, ripple, rel_cutoff):
+def designed(high_pass, order, ripple, rel_cutoff, output="ba"):
+    """Our design in scipy's terms: (b, a), or with output="sos" its second-order sections."""
     btype = "highpass" if high_pass else "lowpass"
     if ripple == 0:
-        b, a = sg.butter(order, 2 * rel_cutoff, btype)
-    else:
-        es = math.sqrt((100 / (100 - ripple)) ** 2 - 1)
-        k = math.cosh(math.acosh(1 / es) / order)  # -3 dB point over the ripple edge of the prototype
-        half = math.tan(math.pi * rel_cutoff)
-        edge = 2 * math.atan(half * k if high_pass else half / k) / math.pi
-        b, a = sg.cheby1(order, -20 * math.log10((100 - ripple) / 100), edge, btype)
-        if order % 2 == 0:
-            b = b / ((100 - ripple) / 100)  # lifts the dip at 0 or at the Nyquist frequency to 1
-    return b, a
+        return sg.butter(order, 2 * rel_cutoff, btype, output=output)
+    es = math.sqrt((100 / (100 - ripple)) ** 2 - 1)
+    k = math.cosh(math.acosh(1 / es) / order)  # -3 dB point over the ripple edge of the prototype
+    half = math.tan(math.pi * rel_cutoff)
+    edge = 2 * math.atan(half * k if high_pass else half / k) / math.pi
+    result = sg.cheby1(order, -20 * math.log10((100 - ripple) / 100), edge, btype, output=output)
+    if order % 2 == 0:
+        lift = (100 - ripple) / 100  # lifts the dip at 0 or at the Nyquist frequency to 1
+        if output == "sos":
+            result[0, :3] /= lift
+        else:
+            result = (result[0] / lift, result[1])
+    return result
 
 
 def array(values, integers=False):

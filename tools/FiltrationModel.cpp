@@ -54,28 +54,51 @@ bool ParseCoefficients(const QString& text, TDoubleArray& values) {
     return true;
 }
 
-void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r) {
-    using Complex = std::complex<Extended>;
+namespace {
+
+using Complex = std::complex<Extended>;
+
+// The response steps over ω; transfer(ω) gives H there.
+template <typename Transfer> void FillResponse(Extended sampleRate, TResponse& r, const Transfer& transfer) {
     r.Freq.resize(ResponsePoints);
     r.Amp.resize(ResponsePoints);
     r.Phase.resize(ResponsePoints);
-    const qsizetype lastNum = num.size() - 1;
-    const qsizetype lastDen = den.size() - 1;
     const Extended step = Pi / 1000;
     int k = 0;
     for (Extended w = 0; w <= Pi && k < ResponsePoints; w += step, ++k) {
-        Complex n = 0, d = 0;
-        for (qsizetype i = 0; i <= lastNum; ++i)
-            n += num[i] * std::polar(Extended(1), -w * Extended(lastNum - i));
-        for (qsizetype i = 0; i <= lastDen; ++i)
-            d += den[i] * std::polar(Extended(1), -w * Extended(lastDen - i));
-        const Complex h = n / d;
+        const Complex h = transfer(w);
         r.Freq[k] = w * sampleRate / Pi;
         r.Amp[k] = std::abs(h);
         // Both parts go to the arctangent, which needs no division and knows the quadrant.
         if (!std::isnan(h.real()) && !std::isnan(h.imag()))
             r.Phase[k] = -std::atan2(h.imag(), h.real()) * 180 / Pi;
     }
+}
+
+} // namespace
+
+void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r) {
+    const qsizetype lastNum = num.size() - 1;
+    const qsizetype lastDen = den.size() - 1;
+    FillResponse(sampleRate, r, [&](Extended w) {
+        Complex n = 0, d = 0;
+        for (qsizetype i = 0; i <= lastNum; ++i)
+            n += num[i] * std::polar(Extended(1), -w * Extended(lastNum - i));
+        for (qsizetype i = 0; i <= lastDen; ++i)
+            d += den[i] * std::polar(Extended(1), -w * Extended(lastDen - i));
+        return n / d;
+    });
+}
+
+void ComputeResponse(const filters::TSections& sections, Extended sampleRate, TResponse& r) {
+    FillResponse(sampleRate, r, [&](Extended w) {
+        // As above, coefficient i goes with z^−(2−i).
+        const Complex u = std::polar(Extended(1), -w), u2 = u * u;
+        Complex h = 1;
+        for (const filters::TSection& c : sections)
+            h *= (c.B0 * u2 + c.B1 * u + c.B2) / (u2 + c.A1 * u + c.A2);
+        return h;
+    });
 }
 
 TDoubleArray UnwrapPhase(const TDoubleArray& phase, qsizetype count) {
@@ -118,9 +141,9 @@ void KeptNodes(const TDoubleArray& xs, const TDoubleArray& ys, TDoubleArray& x, 
     }
 }
 
-bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TDoubleArray& den,
-                     const TDoubleArray& num, Extended sampleRate, Extended cutoff, bool zeroPhase,
-                     qsizetype maxGridPoints, TDoubleArray& rx, TDoubleArray& ry, TJobProgress* progress) {
+bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TRecursiveFilter& filter,
+                     Extended sampleRate, Extended cutoff, bool zeroPhase, qsizetype maxGridPoints,
+                     TDoubleArray& rx, TDoubleArray& ry, TJobProgress* progress) {
     const qsizetype n = x.size();
     // Extension by a point reflection through the end nodes, long enough for the filter to settle.
     qsizetype p = RoundHalfEven64(sampleRate / 2 / cutoff);
@@ -157,20 +180,34 @@ bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TDouble
             j > last ? ye[last] : ye[j - 1] + (ye[j] - ye[j - 1]) * (t - xe[j - 1]) / (xe[j] - xe[j - 1]);
     }
 
-    if (zeroPhase)
-        filters::RunZeroPhaseFilter(den, num, grid, grid, progress);
+    const auto& sections = filter.Sections;
+    if (sections.empty() && zeroPhase)
+        filters::RunZeroPhaseFilter(filter.Den, filter.Num, grid, grid, progress);
+    else if (sections.empty())
+        filters::RunRecursiveFilter(filter.Den, filter.Num, grid, grid, progress);
+    else if (zeroPhase)
+        filters::RunZeroPhaseSections(sections, grid, grid, progress);
     else
-        filters::RunRecursiveFilter(den, num, grid, grid, progress);
+        filters::RunSections(sections, grid, grid, progress);
     if (JobCancelled(progress)) return false;
 
+    // A grid point that should fall on an end node may miss it by a rounding of start + k·dt. Within
+    // 1/1024 of the step it is that node: roundings stay far below that, and a grid that close to
+    // the node moves it by no more.
+    const Extended x0 = x[0], xn = x[n - 1];
+    const Extended endTolerance = dt / 1024;
     rx.clear();
     ry.clear();
     rx.reserve(m);
     ry.reserve(m);
     for (qsizetype k = 0; k < m; ++k) {
         if (k % CheckEvery == 0 && JobCancelled(progress)) return false;
-        const Extended t = start + Extended(k) * dt;
-        if (t >= x[0] && t <= x[n - 1]) {
+        Extended t = start + Extended(k) * dt;
+        if (std::fabs(t - x0) <= endTolerance)
+            t = x0;
+        else if (std::fabs(t - xn) <= endTolerance)
+            t = xn;
+        if (t >= x0 && t <= xn) {
             rx.append(t);
             ry.append(grid[k]);
         }
@@ -451,6 +488,7 @@ bool TFiltrationModel::ComputeFilter() {
     }
 
     TDoubleArray den, num;
+    filters::TSections sections;
     if (filterType_ == ftUserDefined) {
         if (!filtration::ParseCoefficients(denominatorText_, den) ||
             !filtration::ParseCoefficients(numeratorText_, num)) {
@@ -474,16 +512,20 @@ bool TFiltrationModel::ComputeFilter() {
             if (!filtration::ReadNumber(rippleText_, ripple)) ripple = 0.01L;
             ripple = std::min(ripple, MaxRipple);
         }
-        if (!filters::DesignRecursiveFilter(highPass_, order, den, num, ripple, cutoff / sampleRate)) {
+        // The coefficients give the response; the sections filter the data.
+        if (!filters::DesignRecursiveFilter(highPass_, order, den, num, ripple, cutoff / sampleRate) ||
+            !filters::DesignRecursiveSections(highPass_, order, sections, ripple, cutoff / sampleRate)) {
             asker_.ShowMessage(Text("Коэффициент пульсаций слишком мал для фильтра Чебышева!"));
             return false;
         }
     }
     sampleRate_ = sampleRate;
     cutoff_ = cutoff;
-    den_ = std::move(den);
-    num_ = std::move(num);
-    filtration::ComputeResponse(den_, num_, sampleRate_, response_);
+    filter_ = {std::move(den), std::move(num), std::move(sections)};
+    if (filter_.Sections.empty())
+        filtration::ComputeResponse(filter_.Den, filter_.Num, sampleRate_, response_);
+    else
+        filtration::ComputeResponse(filter_.Sections, sampleRate_, response_);
     PlotResponse();
     applyEnabled_ = true;
     return true;
@@ -751,7 +793,7 @@ TFiltrationModel::TGraphOutcome TFiltrationModel::FilterGraph(const TDoubleArray
         break;
     }
     default:
-        if (!filtration::RecursiveResult(x, y, den_, num_, sampleRate_, cutoff_, Realization == 1,
+        if (!filtration::RecursiveResult(x, y, filter_, sampleRate_, cutoff_, Realization == 1,
                                          filtration::MaxGridPoints, rx, ry, progress))
             return JobCancelled(progress) ? TGraphOutcome::Skipped : TGraphOutcome::StopGrid;
     }

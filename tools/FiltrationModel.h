@@ -4,6 +4,7 @@
 // model, forwards every change to it and shows its messages.
 #pragma once
 
+#include "expr/Filters.h"
 #include "files/NumberEntry.h"
 #include "model/BackgroundJob.h"
 #include "model/ost2_Types.h"
@@ -30,6 +31,9 @@ struct TResponse {
     TDoubleArray Freq, Amp, Phase;
 };
 void ComputeResponse(const TDoubleArray& den, const TDoubleArray& num, Extended sampleRate, TResponse& r);
+// The same response of a cascade of sections (the product of theirs), which keeps its poles where
+// the multiplied-out polynomials lose them.
+void ComputeResponse(const filters::TSections& sections, Extended sampleRate, TResponse& r);
 
 // The phase of the first count entries made continuous: a jump of 270° or more between neighbours
 // counts as a turn.
@@ -42,15 +46,21 @@ void KeptNodes(const TGraph& graph, TDoubleArray& x, TDoubleArray& y);
 void KeptNodes(const TDoubleArray& xs, const TDoubleArray& ys, TDoubleArray& x, TDoubleArray& y,
                TJobProgress* progress = nullptr);
 
+// A recursive filter as it is run: a designed one as its two-pole sections, which keep their poles
+// at any cutoff; a typed one (no sections) in its direct form Den, Num.
+struct TRecursiveFilter {
+    TDoubleArray Den, Num;
+    filters::TSections Sections;
+};
+
 // The recursive filter applied to kept nodes: reflected at both ends by extension nodes
 // (round(sampleRate / 2 / cutoff), at most N − 2), interpolated linearly onto the grid of step
-// 1 / sampleRate from the first extended argument, filtered, and the grid points within [X0, Xn] taken.
-// False when the grid would hold more than maxGridPoints points (or its size is not a number), or
-// when progress was cancelled.
-bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TDoubleArray& den,
-                     const TDoubleArray& num, Extended sampleRate, Extended cutoff, bool zeroPhase,
-                     qsizetype maxGridPoints, TDoubleArray& rx, TDoubleArray& ry,
-                     TJobProgress* progress = nullptr);
+// 1 / sampleRate from the first extended argument, filtered, and the grid points within [X0, Xn] taken;
+// a grid point within a rounding of X0 or Xn counts as that end. False when the grid would hold more
+// than maxGridPoints points (or its size is not a number), or when progress was cancelled.
+bool RecursiveResult(const TDoubleArray& x, const TDoubleArray& y, const TRecursiveFilter& filter,
+                     Extended sampleRate, Extended cutoff, bool zeroPhase, qsizetype maxGridPoints,
+                     TDoubleArray& rx, TDoubleArray& ry, TJobProgress* progress = nullptr);
 inline constexpr qsizetype MaxGridPoints = 50'000'000;
 
 // The mean over the open argument interval of width w around each node, the data reflected at both
@@ -174,8 +184,8 @@ public:
     static constexpr int64_t JobNodes = 1 << 20;
     TJobRun RunJob = RunJobInline;
 
-    const TDoubleArray& Num() const { return num_; }
-    const TDoubleArray& Den() const { return den_; }
+    const TDoubleArray& Num() const { return filter_.Num; }
+    const TDoubleArray& Den() const { return filter_.Den; }
     const filtration::TResponse& Response() const { return response_; }
 
     // ---- The response preview ----
@@ -227,7 +237,7 @@ private:
     // The last computation.
     Extended sampleRate_ = 100;
     Extended cutoff_ = 1;
-    TDoubleArray num_, den_;
+    filtration::TRecursiveFilter filter_;
     filtration::TResponse response_;
 
     TReadOut readOut_;

@@ -1,6 +1,7 @@
 #include "expr/Filters.h"
 
 #include "FilterFixtures.h"
+#include "SectionFixtures.h"
 #include "tests/common/TestData.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 using namespace filters;
@@ -275,6 +277,60 @@ TEST(RunZeroPhaseFilter, KeepsASymmetricPulseInPlace) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Second-order sections
+
+// scipy designs and runs the sections in double, whose rounding the poles near 1 of the low cutoffs
+// amplify to about 2e-9 of the largest value (order 14 at 1e-4, zero phase); 1e-8 leaves room for that
+// and still shows a lost pole, which changes the output entirely.
+TEST(RunSections, MatchScipySosfiltDownToLowCutoffs) {
+    TDoubleArray x(sectionfixtures::Length);
+    for (qsizetype k = 0; k < x.size(); ++k)
+        x[k] = std::round(500 + 1000 * std::sin(2 * std::numbers::pi_v<long double> * k / 20000) +
+                          300 * std::sin(0.37L * k) + 100 * std::cos(2.1L * k));
+    for (const auto& r : sectionfixtures::Runs) {
+        SCOPED_TRACE(::testing::Message() << (r.HighPass ? "high-pass" : "low-pass") << " order " << r.Order
+                                          << " ripple " << r.Ripple << " cutoff " << r.RelCutoff);
+        TSections sections;
+        ASSERT_TRUE(DesignRecursiveSections(r.HighPass, r.Order, sections, r.Ripple, r.RelCutoff));
+        EXPECT_EQ(sections.size(), size_t(r.Order / 2));
+        TDoubleArray direct, zeroPhase;
+        RunSections(sections, x, direct);
+        RunZeroPhaseSections(sections, x, zeroPhase);
+        for (const auto& [actual, expected] : {std::pair{&direct, &r.Direct}, {&zeroPhase, &r.ZeroPhase}}) {
+            long double scale = 0;
+            for (double e : *expected)
+                scale = std::max(scale, std::fabs((long double)e));
+            for (size_t i = 0; i < expected->size(); ++i) {
+                const qsizetype at = sectionfixtures::Picks[i];
+                EXPECT_LE(std::fabs((*actual)[at] - (*expected)[i]), 1e-8L * scale) << "at " << at;
+            }
+        }
+    }
+}
+
+// A unit step through every design the dialog offers, down to a cutoff of 1e-4 of the sampling rate:
+// the output stays within twice the step and nears the gain at frequency 0, 1 (low-pass) or 0
+// (high-pass; the ringing of the sharpest designs fades slowly).
+TEST(RunSections, StepResponseStaysBounded) {
+    for (const bool highPass : {false, true})
+        for (const Extended ripple : {0.0L, 10.0L})
+            for (int order = 2; order <= 14; order += 2)
+                for (const Extended cutoff : {1e-4L, 1e-3L, 2e-3L, 5e-3L, 1e-2L, 0.1L, 0.4L}) {
+                    SCOPED_TRACE(::testing::Message() << highPass << " ripple " << ripple << " order "
+                                                      << order << " cutoff " << cutoff);
+                    TSections sections;
+                    ASSERT_TRUE(DesignRecursiveSections(highPass, order, sections, ripple, cutoff));
+                    TDoubleArray y;
+                    RunSections(sections, TDoubleArray(qsizetype(60 / cutoff), 1), y);
+                    Extended largest = 0;
+                    for (Extended v : y)
+                        largest = std::max(largest, std::fabs(v));
+                    EXPECT_LE(largest, 2);
+                    EXPECT_NEAR(y.constLast(), highPass ? 0 : 1, 1e-2L);
+                }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Smoothing
 
 TEST(SmoothingMatrix, MatchesScipySavgolCoeffs) {
@@ -443,6 +499,11 @@ TEST(RunRecursiveFilter, CancelledProgressLeavesTheOutput) {
         RunRecursiveFilter(den, num, x, y, &progress);
         EXPECT_EQ(y, Values({5}));
         RunZeroPhaseFilter(den, num, x, y, &progress);
+        EXPECT_EQ(y, Values({5}));
+        TSections sections;
+        ASSERT_TRUE(DesignRecursiveSections(false, 4, sections, 0, 0.1L));
+        RunSections(sections, x, y, &progress);
+        RunZeroPhaseSections(sections, x, y, &progress);
         EXPECT_EQ(y, Values({5}));
         RunZeroPhaseFilter(den, num, x, y);
         EXPECT_EQ(y.size(), x.size());

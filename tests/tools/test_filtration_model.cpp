@@ -234,6 +234,21 @@ TEST_F(FiltrationFixture, HighPassHasUnitGainAtHalfTheSamplingRate) {
     EXPECT_NEAR(GraphX(amp)[999], 4.995L, 1e-15L);
 }
 
+// The preview of a low relative cutoff: gain 1 at frequency 0 and nowhere more (Butterworth).
+TEST_F(FiltrationFixture, PreviewKeepsItsPolesAtLowCutoffs) {
+    Open(ftButterworth);
+    for (const auto& [order, cutoff] :
+         {std::pair{8, "0.001"}, {10, "0.002"}, {12, "0.005"}, {14, "0.01"}, {14, "0.0001"}}) {
+        SCOPED_TRACE(::testing::Message() << order << " " << cutoff);
+        model.SetOrder(order);
+        model.SetCutoffText(U(cutoff));
+        ASSERT_TRUE(model.ComputeFilter());
+        EXPECT_NEAR(model.Response().Amp[0], 1, 1e-12L);
+        for (const Extended a : model.Response().Amp)
+            ASSERT_LE(a, 1 + 1e-12L);
+    }
+}
+
 TEST_F(FiltrationFixture, PhaseIsDrawnContinuous) {
     Open(ftButterworth);
     model.SetOrder(8);
@@ -595,6 +610,53 @@ TEST_F(FiltrationFixture, UnstableFilterStoresNothing) {
     QImage image(300, 200, QImage::Format_RGB32);
     QPainter painter(&image);
     PaintFigure(window, painter, window.ClientRect());
+}
+
+// Multiplied out, such designs lose their poles and overflow; they run as their two-pole sections.
+// A constant in gives a step through the filter: it stays within twice the constant.
+TEST_F(FiltrationFixture, DesignedFiltersStayStableAtLowCutoffs) {
+    const TDoubleArray x = Ramp(3000);
+    Add(x, TDoubleArray(x.size(), 3), U("a"));
+    for (const auto& [order, cutoff] :
+         {std::pair{8, "0.001"}, {10, "0.002"}, {12, "0.005"}, {14, "0.01"}, {14, "0.0001"}})
+        for (const bool highPass : {false, true})
+            for (const int realization : {0, 1}) {
+                SCOPED_TRACE(::testing::Message()
+                             << order << " " << cutoff << " " << highPass << realization);
+                Open(ftButterworth);
+                model.SetOrder(order);
+                model.SetCutoffText(U(cutoff));
+                model.SetHighPass(highPass);
+                ASSERT_TRUE(model.ComputeFilter());
+                model.Realization = realization;
+                model.OutputIndex = 0;
+                model.Apply();
+                EXPECT_EQ(asker.Messages, QStringList());
+                const TGraph* result = window.GraphByIndex(window.GraphCount() - 1);
+                EXPECT_EQ(GraphX(result), x);
+                for (const Extended v : GraphY(result))
+                    ASSERT_LE(std::fabs(v), 6);
+            }
+}
+
+// The grid point meant for the first node is 2·0.1 − 5.1 + 5 = 0.1 minus a rounding.
+TEST_F(FiltrationFixture, FilteredGraphKeepsItsEndNodes) {
+    TDoubleArray x(40);
+    for (qsizetype k = 0; k < x.size(); ++k)
+        x[k] = 0.1L + k;
+    Add(x, Ramp(40), U("a"));
+    Open(ftButterworth);
+    model.SetCutoffText(U("0.1")); // five extension nodes at a sampling rate of 1
+    ASSERT_TRUE(model.ComputeFilter());
+    for (const int realization : {0, 1}) {
+        model.Realization = realization;
+        model.OutputIndex = 0;
+        model.Apply();
+        const TDoubleArray rx = GraphX(window.GraphByIndex(window.GraphCount() - 1));
+        ASSERT_EQ(rx.size(), x.size());
+        EXPECT_EQ(rx.constFirst(), x.constFirst());
+        EXPECT_EQ(rx.constLast(), x.constLast());
+    }
 }
 
 TEST_F(FiltrationFixture, AverageBeyondTheLargestValueStoresNothing) {

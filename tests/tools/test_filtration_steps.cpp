@@ -117,6 +117,18 @@ TEST(ComputeResponse, DesignedFiltersHaveUnitGainInThePassBand) {
     ASSERT_TRUE(filters::DesignRecursiveFilter(true, 4, den, num, 0, 0.1L));
     ComputeResponse(den, num, 10, r);
     EXPECT_NEAR(r.Amp[999], 1, 1e-4L); // the last shown point, just below the Nyquist frequency
+    // The cascade of sections has the same response (the phase where the amplitude leaves it digits).
+    filters::TSections sections;
+    ASSERT_TRUE(filters::DesignRecursiveSections(true, 4, sections, 0, 0.1L));
+    TResponse bySections;
+    ComputeResponse(sections, 10, bySections);
+    EXPECT_EQ(bySections.Freq, r.Freq);
+    for (int k = 0; k < ResponsePoints; ++k) {
+        EXPECT_NEAR(bySections.Amp[k], r.Amp[k], 1e-15L) << k;
+        if (r.Amp[k] > 1e-2L) {
+            EXPECT_NEAR(bySections.Phase[k], r.Phase[k], 1e-12L) << k;
+        }
+    }
 }
 
 TEST(UnwrapPhase, JumpsOfMoreThan270DegreesAreTurns) {
@@ -141,7 +153,7 @@ TEST(RecursiveResult, UnitFilterGivesTheDataOnTheGrid) {
     const TDoubleArray x = Values({0, 1, 3, 4});
     const TDoubleArray y = Values({1, 3, 7, 9}); // y = 2x + 1
     TDoubleArray rx, ry;
-    ASSERT_TRUE(RecursiveResult(x, y, Values({1}), Values({1}), 2, 0.3L, true, MaxGridPoints, rx, ry));
+    ASSERT_TRUE(RecursiveResult(x, y, {Values({1}), Values({1}), {}}, 2, 0.3L, true, MaxGridPoints, rx, ry));
     ASSERT_EQ(rx.size(), 9);
     for (qsizetype k = 0; k < rx.size(); ++k) {
         EXPECT_EQ(rx[k], Extended(k) / 2) << k;
@@ -154,16 +166,18 @@ TEST(RecursiveResult, ReflectsTheEndsBeforeFiltering) {
     const TDoubleArray x = Values({0, 1, 2, 3});
     const TDoubleArray y = Values({1, 4, 2, 5});
     TDoubleArray rx, ry;
-    ASSERT_TRUE(RecursiveResult(x, y, Values({1}), Values({0, 1}), 1, 0.25L, false, MaxGridPoints, rx, ry));
+    ASSERT_TRUE(
+        RecursiveResult(x, y, {Values({1}), Values({0, 1}), {}}, 1, 0.25L, false, MaxGridPoints, rx, ry));
     EXPECT_EQ(rx, x);
     EXPECT_EQ(ry, Values({2 * 1 - 4, 1, 4, 2}));
 }
 
 TEST(RecursiveResult, RefusesAGridThatIsTooDense) {
     TDoubleArray rx = Values({9}), ry;
-    EXPECT_FALSE(RecursiveResult(Ramp(5), Ramp(5), Values({1}), Values({1}), 1000, 1, true, 1000, rx, ry));
-    EXPECT_FALSE(RecursiveResult(Values({0, 1, INFINITY}), Ramp(3), Values({1}), Values({1}), 1, 0.25L, true,
-                                 MaxGridPoints, rx, ry));
+    EXPECT_FALSE(
+        RecursiveResult(Ramp(5), Ramp(5), {Values({1}), Values({1}), {}}, 1000, 1, true, 1000, rx, ry));
+    EXPECT_FALSE(RecursiveResult(Values({0, 1, INFINITY}), Ramp(3), {Values({1}), Values({1}), {}}, 1, 0.25L,
+                                 true, MaxGridPoints, rx, ry));
     EXPECT_EQ(rx, Values({9}));
 }
 
