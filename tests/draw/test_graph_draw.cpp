@@ -484,7 +484,7 @@ TEST(GraphDrawContext, TakenFromTheWindow) {
     EXPECT_EQ(c.YSlotOffsets, (QList<int>{0, c.YBand}));
     EXPECT_TRUE(c.MultiXAxis && c.MultiYAxis && c.VerticalYFont);
     EXPECT_TRUE(c.GraphOwnColors);
-    EXPECT_EQ(c.GridPen.Pattern, DashPattern(2, 2, 0.6L, 2)); // grid style 2, width 2, scale 0.6
+    EXPECT_EQ(c.GridPen.Pattern, (QList<int>{10, 6})); // style 2, width 1, scale 0.6, doubled
     EXPECT_EQ(c.GridPen.Width, 2);
     TColorStruct print(&window);
     print.AssignWhiteBackground(window.Colors);
