@@ -242,6 +242,51 @@ TEST_F(PrintDialog, DraggingOnThePreviewMovesTheArea) {
     EXPECT_EQ(form.PresetList()->currentRow(), -1);
 }
 
+// The columns inside the sheet where the preview draws a vertical dark line, dotted or solid, from
+// top to bottom.
+QList<int> DarkColumns(TPrintPreview* preview, int top, int bottom) {
+    const QImage image = preview->grab().toImage();
+    const TRect sheet = preview->Geometry().Sheet;
+    QList<int> columns;
+    for (int x = sheet.Left + 1; x < sheet.Right - 1; ++x) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            dark += qGray(image.pixel(x, y)) < 100;
+        if (dark > (bottom - top) / 4) columns.append(x); // a dotted line: one pixel in three
+    }
+    return columns;
+}
+
+TEST_F(PrintDialog, TheMouseGrabsTheDrawnBorder) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Only the sheet and the dotted border of the area are drawn.
+    for (QCheckBox* check : form.findChildren<QCheckBox*>())
+        if (check->text() == u"Предварительный просмотр"_s || check->text() == u"Поля"_s)
+            QTest::mouseClick(check, Qt::LeftButton);
+    TPrintPreview* preview = form.Preview();
+    const TRect area = preview->Geometry().Area;
+    const int top = area.Top + 10, bottom = area.Bottom - 10;
+    const QList<int> lines = DarkColumns(preview, top, bottom);
+    ASSERT_EQ(lines.size(), 2);
+    const int middle = (top + bottom) / 2;
+    // Three pixels beside a drawn line the pointer is plain; on it, it offers to size.
+    for (int line : lines) {
+        QTest::mouseMove(preview, {line, middle});
+        EXPECT_EQ(preview->cursor().shape(), Qt::SizeHorCursor) << line;
+        for (int off : {-3, 3}) {
+            QTest::mouseMove(preview, {line + off, middle});
+            EXPECT_NE(preview->cursor().shape(), Qt::SizeHorCursor) << line << " " << off;
+        }
+    }
+    // Dragging the right line: it follows the pointer exactly.
+    QTest::mousePress(preview, Qt::LeftButton, {}, {lines[1], middle});
+    QTest::mouseMove(preview, {lines[1] - 30, middle});
+    QTest::mouseMove(preview, {lines[1] - 40, middle});
+    QTest::mouseRelease(preview, Qt::LeftButton, {}, {lines[1] - 40, middle});
+    EXPECT_EQ(DarkColumns(preview, top, bottom), (QList<int>{lines[0], lines[1] - 40}));
+}
+
 TEST_F(PrintDialog, PrintsIntoTheChosenPdfOrTellsWhyNot) {
     form.PrinterList()->setCurrentIndex(form.PrinterList()->count() - 1);
     EXPECT_TRUE(form.Print());
