@@ -83,12 +83,14 @@ QDate MonthStart(int64_t index) {
     return QDate(int(index / 12), int(index % 12) + 1, 1);
 }
 
-// Calendar ticks of `months` months (a whole number of years from 12 on) from the month before the
-// first visible day to the month after the last; nothing outside the calendar of the labels.
-TTicks MonthTicks(TGraph& g, int months, Extended fromDay, Extended toDay) {
+// Calendar ticks of `step` months rounded (a whole number of years from 12 on) from the month before
+// the first visible day to the month after the last; nothing outside the calendar of the labels.
+TTicks MonthTicks(TGraph& g, Extended step, Extended fromDay, Extended toDay) {
     TTicks ticks;
     const QDate epoch(1899, 12, 30);
-    if (!(fromDay >= kFirstCalendarDay && toDay <= kLastCalendarDay) || months < 1) return ticks;
+    if (!(fromDay >= kFirstCalendarDay && toDay <= kLastCalendarDay) || !(step >= 0.5L && step < 120000))
+        return ticks;
+    const int months = int(std::lround(step));
     const QDate from = epoch.addDays(int64_t(std::floor(fromDay)));
     const QDate to = epoch.addDays(int64_t(std::floor(toDay)));
     if (to.year() - from.year() > kMaxTicks / 12 * months) return ticks;
@@ -175,9 +177,11 @@ private:
             const Extended stepX = G.ComputeTickStep(variant, nx);
             // Data values per tick step, so tick k is exactly k steps from 0.
             DataStepX = G.PixelLengthToDataX(stepX);
-            if (variant == TTickVariant::Months && !G.LogX())
-                X = MonthTicks(G, int(std::lround(DataStepX / 28)), G.PixelToDataX(P.Left),
-                               G.PixelToDataX(P.Right));
+            // Steps of four weeks and more read as months, on the first of a month.
+            const bool calendarMonths =
+                variant == TTickVariant::Months || (variant == TTickVariant::Days && DataStepX > 27.5L);
+            if (calendarMonths && !G.LogX())
+                X = MonthTicks(G, DataStepX / 28, G.PixelToDataX(P.Left), G.PixelToDataX(P.Right));
             if (X.empty()) {
                 const Extended dataStep = CalendarStep(variant);
                 const Extended pixelStep = dataStep == DataStepX ? stepX : stepX * (dataStep / DataStepX);

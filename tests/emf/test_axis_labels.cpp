@@ -126,6 +126,7 @@ TEST_F(AxisLabels, DateTicksFollowTheCalendar) {
     const Case cases[] = {
         {Day(1994, 3, 10), Day(1999, 8, 20), false, QStringLiteral("01.01."), {}},       // years
         {Day(1994, 3, 10), Day(1995, 2, 20), false, QStringLiteral("01."), {}},          // months
+        {Day(1994, 3, 10), Day(1994, 9, 1), false, QStringLiteral("01."), {}},           // four weeks
         {Day(1994, 3, 10), Day(1994, 4, 20), false, {}, {}},                             // days
         {Day(1994, 3, 10) + 0.3L, Day(1994, 3, 12), true, {}, QStringLiteral(":00:00")}, // hours
         {Day(1994, 3, 10) + 0.3L, Day(1994, 3, 10) + 0.31L, true, {}, QStringLiteral(":00")},
