@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -26,14 +27,11 @@ std::optional<TLocaleDateFormats>& Override() {
 }
 
 constexpr int64_t kMsPerDay = 86'400'000;
-// Years 1..9999, as the calendar of the labels knows them.
-constexpr Extended kFirstDay = -693593; // 1 January 0001
-constexpr Extended kLastDay = 2958465;  // 31 December 9999
 
 // The day and the milliseconds into it, rounded to the millisecond; nothing for values outside the
 // calendar.
 bool SplitDateTime(Extended days, int64_t& day, int64_t& ms) {
-    if (!std::isfinite(days) || days < kFirstDay || days >= kLastDay + 1) return false;
+    if (!std::isfinite(days) || days < kFirstCalendarDay || days >= kLastCalendarDay + 1) return false;
     const Extended whole = std::trunc(days);
     day = int64_t(whole);
     ms = int64_t(std::llround(std::fabs(days - whole) * kMsPerDay));
@@ -83,13 +81,13 @@ QString FormatTimeLabel(Extended days, bool fractionalSeconds) {
     return text;
 }
 
-QString FormatAxisNumber(Extended value) {
+QString FormatAxisNumber(Extended value, int significant) {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0) return QStringLiteral("0");
-    // Seven significant digits, rounded once; the exponent is that of the rounded value.
+    // The significant digits rounded once; the exponent is that of the rounded value.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6Le", value);
+    std::snprintf(buffer, sizeof buffer, "%.*Le", std::clamp(significant, 1, 21) - 1, value);
     const QString s = QString::fromLatin1(buffer);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     const int exponent = s.mid(e + 1).toInt();
@@ -117,4 +115,19 @@ QString FormatAxisNumber(Extended value) {
         text += QStringLiteral("%1").arg(std::abs(exponent), 3, 10, QLatin1Char('0'));
     }
     return negative ? QLatin1Char('-') + text : text;
+}
+
+QStringList FormatAxisNumbers(const QList<Extended>& values) {
+    constexpr int kFewest = 7, kMost = 17;
+    QStringList labels;
+    for (int digits = kFewest; digits <= kMost; ++digits) {
+        labels.clear();
+        for (Extended v : values)
+            labels.append(FormatAxisNumber(v, digits));
+        bool distinct = true;
+        for (qsizetype i = 1; i < labels.size() && distinct; ++i)
+            distinct = labels[i] != labels[i - 1];
+        if (distinct) break;
+    }
+    return labels;
 }

@@ -6,10 +6,13 @@
 #include "model/Polyline.h"
 #include "model/Symbol.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QPaintEngine>
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -48,30 +51,59 @@ bool Avoided(const TGraph& g, TDesignation d) {
     return Drawn(g, d) && g.Designation(d).Show;
 }
 
-// A tick range that can be walked: a finite, positive step and a bounded count.
-struct TTicks {
-    bool Valid = false;
-    Extended Origin = 0; // pixel of data value 0
-    Extended Step = 0;
-    int64_t First = 0, Last = -1;
-    Extended Pixel(int64_t k) const { return Origin + Extended(k) * Step; }
+// The ticks of one axis inside a bounded count: pixel, data value (the logarithm on a logarithmic
+// axis) and whether it is tick index 0, the tick at data value 0.
+struct TTick {
+    Extended Pixel = 0, Value = 0;
+    bool AtZero = false;
 };
+using TTicks = std::vector<TTick>;
 
 constexpr int64_t kMaxTicks = 100000;
 
-TTicks MakeTicks(Extended origin, Extended step, int low, int high) {
-    TTicks t;
-    if (!std::isfinite(step) || !(step > 0) || !std::isfinite(origin)) return t; // zoom 0: no axis
+// Ticks every `step` pixels from the pixel of data value 0 (`origin`), `dataStep` data units apart,
+// from one step before `low` to one after `high`.
+TTicks EvenTicks(Extended origin, Extended step, Extended dataStep, int low, int high) {
+    TTicks ticks;
+    if (!std::isfinite(step) || !(step > 0) || !std::isfinite(origin)) return ticks; // zoom 0: no axis
     const Extended first = std::trunc((low - origin) / step) - 1;
     const Extended last = std::trunc((high - origin) / step) + 1;
     if (!std::isfinite(first) || !std::isfinite(last) || last - first > kMaxTicks || std::fabs(first) > 9e18L)
-        return t;
-    t.Valid = true;
-    t.Origin = origin;
-    t.Step = step;
-    t.First = int64_t(first);
-    t.Last = int64_t(last);
-    return t;
+        return ticks;
+    for (int64_t k = int64_t(first); k <= int64_t(last); ++k)
+        ticks.push_back({origin + Extended(k) * step, Extended(k) * dataStep, k == 0});
+    return ticks;
+}
+
+// Steps of months or years fall on the first of a month: months since the start of year 0.
+int64_t MonthIndex(const QDate& d) {
+    return int64_t(d.year()) * 12 + d.month() - 1;
+}
+QDate MonthStart(int64_t index) {
+    return QDate(int(index / 12), int(index % 12) + 1, 1);
+}
+
+// Calendar ticks of `step` months rounded (a whole number of years from 12 on) from the month before
+// the first visible day to the month after the last; nothing outside the calendar of the labels.
+TTicks MonthTicks(TGraph& g, Extended step, Extended fromDay, Extended toDay) {
+    TTicks ticks;
+    const QDate epoch(1899, 12, 30);
+    if (!(fromDay >= kFirstCalendarDay && toDay <= kLastCalendarDay) || !(step >= 0.5L && step < 120000))
+        return ticks;
+    const int months = int(std::lround(step));
+    const QDate from = epoch.addDays(int64_t(std::floor(fromDay)));
+    const QDate to = epoch.addDays(int64_t(std::floor(toDay)));
+    if (to.year() - from.year() > kMaxTicks / 12 * months) return ticks;
+    // Steps of years start at years that are multiples of the step, months likewise within a year.
+    int64_t index = MonthIndex(from);
+    index -= index % months + months;
+    for (; index <= MonthIndex(to) + months; index += months) {
+        const QDate start = MonthStart(index);
+        if (!start.isValid() || start.year() < 1) continue;
+        const Extended day = Extended(epoch.daysTo(start));
+        ticks.push_back({g.DataToPixelX(day), day, day == 0});
+    }
+    return ticks;
 }
 
 // Whole days within one second.
@@ -141,21 +173,45 @@ private:
         // A grid step below one pixel: no grid lines, ticks or labels along that axis.
         const int nx = Ctx.GridSizeX, ny = Ctx.GridSizeY;
         if (nx >= 1) {
-            const Extended stepX = G.ComputeTickStep(XTickVariant(G, nx), nx);
-            X = MakeTicks(G.DataToPixelX(0), stepX, P.Left, P.Right);
+            const TTickVariant variant = XTickVariant(G, nx);
+            const Extended stepX = G.ComputeTickStep(variant, nx);
             // Data values per tick step, so tick k is exactly k steps from 0.
             DataStepX = G.PixelLengthToDataX(stepX);
+            // Steps of four weeks and more read as months, on the first of a month.
+            const bool calendarMonths =
+                variant == TTickVariant::Months || (variant == TTickVariant::Days && DataStepX > 27.5L);
+            if (calendarMonths && !G.LogX())
+                X = MonthTicks(G, DataStepX / 28, G.PixelToDataX(P.Left), G.PixelToDataX(P.Right));
+            if (X.empty()) {
+                const Extended dataStep = CalendarStep(variant);
+                const Extended pixelStep = dataStep == DataStepX ? stepX : stepX * (dataStep / DataStepX);
+                X = EvenTicks(G.DataToPixelX(0), pixelStep, dataStep, P.Left, P.Right);
+            }
         }
         if (ny >= 1) {
             const Extended stepY = G.ComputeTickStep(TTickVariant::DecimalY, ny);
-            Y = MakeTicks(G.DataToPixelY(0), stepY, P.Top, P.Bottom);
             DataStepY = G.PixelLengthToDataY(stepY);
+            // Going up the screen, the data grows.
+            Y = EvenTicks(G.DataToPixelY(0), stepY, -DataStepY, P.Top, P.Bottom);
         }
     }
 
-    Extended XValue(int64_t k) const { return Extended(k) * DataStepX; }
-    // Going up the screen, the data grows.
-    Extended YValue(int64_t k) const { return -Extended(k) * DataStepY; }
+    // Steps of whole seconds and more are whole seconds exactly, so that day and hour ticks fall on
+    // midnight and on whole hours however the step was measured in pixels.
+    Extended CalendarStep(TTickVariant variant) const {
+        switch (variant) {
+        case TTickVariant::Seconds:
+        case TTickVariant::Minutes:
+        case TTickVariant::Hours:
+        case TTickVariant::Days:
+        case TTickVariant::Months: {
+            const Extended seconds = std::round(DataStepX * 86400);
+            return seconds >= 1 ? seconds / 86400 : DataStepX;
+        }
+        default:
+            return DataStepX;
+        }
+    }
 
     bool ClearOfDesignations(const TRect& r, bool alongX) const {
         const TDesignation data = alongX ? dsXData : dsYData, dim = alongX ? dsXDimension : dsYDimension;
@@ -174,40 +230,57 @@ private:
                 {P.Left, inner}, {P.Left, P.Bottom + xoff}, {P.Right, P.Bottom + xoff}, {P.Right, inner}};
             Dc.Polyline(bracket, 4);
         }
-        if (!X.Valid) return;
         Dc.SetFont(Ctx.AxisFont);
         Dc.SetTextColor(Scheme.Get(TColorScheme::AxText));
         Dc.SetTextBackground(false);
+        std::vector<int> pixels;
+        QList<Extended> values;
+        for (const TTick& tick : X) {
+            const int x = Round(tick.Pixel);
+            if (x < P.Left || x >= P.Right) continue;
+            pixels.push_back(x);
+            values.append(G.LogX() ? Pow10(tick.Value) : tick.Value);
+        }
+        if (ownBand && Ctx.ShowTicks) {
+            Dc.SetSolidPen(Scheme.Get(TColorScheme::ActiveBorder), 1);
+            for (int x : pixels)
+                Dc.Line(x, P.Bottom + xoff - (f / 3 + t / 2), x, P.Bottom + xoff);
+        }
         const bool dates = G.DateTimeArg();
         const bool fractions = dates && DataStepX < 1.0L / 86400;
+        // Ticks on whole days all read midnight: only their dates are written.
+        const bool timeShown = dates && !std::all_of(values.begin(), values.end(), NearWholeDay);
+        const QStringList numbers = dates ? QStringList() : FormatAxisNumbers(values);
         const int top = P.Bottom + f / 2 + xoff;
-        for (int64_t k = X.First; k <= X.Last; ++k) {
-            const int x = Round(X.Pixel(k));
-            if (x < P.Left || x >= P.Right) continue;
-            Extended value = XValue(k);
-            if (G.LogX()) value = Pow10(value);
-            if (ownBand && Ctx.ShowTicks) {
-                Dc.SetSolidPen(Scheme.Get(TColorScheme::ActiveBorder), 1);
-                Dc.Line(x, P.Bottom + xoff - (f / 3 + t / 2), x, P.Bottom + xoff);
-            }
+        // A label keeps a blank's width from the one before it, or is left out.
+        const int gap = Dc.TextExtent(QStringLiteral(" ")).width();
+        int lastRight = std::numeric_limits<int>::min();
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int x = pixels[i];
+            QStringList lines;
             if (dates) {
-                const QString time = FormatTimeLabel(value, fractions), date = FormatDateLabel(value);
-                const QSize tw = Dc.TextExtent(time), dw = Dc.TextExtent(date);
-                const TRect timeRect{x - tw.width() / 2, top, x - tw.width() / 2 + tw.width(),
-                                     top + tw.height()};
-                const TRect dateRect{x - dw.width() / 2, top + tw.height(), x - dw.width() / 2 + dw.width(),
-                                     top + tw.height() + dw.height()};
-                if (!LabelFits(timeRect) || !LabelFits(dateRect)) continue;
-                Dc.TextOut(timeRect.Left, timeRect.Top, time);
-                Dc.TextOut(dateRect.Left, dateRect.Top, date);
+                if (timeShown) lines.append(FormatTimeLabel(values[i], fractions));
+                lines.append(FormatDateLabel(values[i]));
             } else {
-                const QString text = FormatAxisNumber(value);
-                const QSize size = Dc.TextExtent(text);
-                const TRect r{x - size.width() / 2, top, x - size.width() / 2 + size.width(),
-                              top + size.height()};
-                if (!LabelFits(r)) continue;
-                Dc.TextOut(r.Left, r.Top, text);
+                lines.append(numbers[i]);
             }
+            std::vector<TRect> rects;
+            int y = top, left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+            bool fits = true;
+            for (const QString& line : lines) {
+                const QSize size = Dc.TextExtent(line);
+                const TRect r{x - size.width() / 2, y, x - size.width() / 2 + size.width(),
+                              y + size.height()};
+                fits = fits && LabelFits(r);
+                rects.push_back(r);
+                left = std::min(left, r.Left);
+                right = std::max(right, r.Right);
+                y = r.Bottom;
+            }
+            if (!fits || (lastRight != std::numeric_limits<int>::min() && left < lastRight + gap)) continue;
+            for (size_t line = 0; line < rects.size(); ++line)
+                Dc.TextOut(rects[line].Left, rects[line].Top, lines[qsizetype(line)]);
+            lastRight = right;
         }
     }
 
@@ -225,17 +298,22 @@ private:
             const TPoint bracket[] = {{inner, T}, {L - yoff, T}, {L - yoff, B}, {inner, B}};
             Dc.Polyline(bracket, 4);
         }
-        if (!Y.Valid) return;
         Dc.SetFont(Ctx.AxisFont);
         Dc.SetTextColor(Scheme.Get(TColorScheme::AxText));
         Dc.SetTextBackground(false);
         const int s = Round(Ctx.OutputScale);
-        for (int64_t k = Y.First; k <= Y.Last; ++k) {
-            const int y = Round(Y.Pixel(k));
+        std::vector<int> pixels;
+        QList<Extended> values;
+        for (const TTick& tick : Y) {
+            const int y = Round(tick.Pixel);
             if (y < T || y >= B) continue; // the point (L + 1, y) must lie in the plot
-            Extended value = YValue(k);
-            if (G.LogY()) value = Pow10(value);
-            const QString text = FormatAxisNumber(value);
+            pixels.push_back(y);
+            values.append(G.LogY() ? Pow10(tick.Value) : tick.Value);
+        }
+        const QStringList labels = FormatAxisNumbers(values);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const int y = pixels[i];
+            const QString& text = labels[qsizetype(i)];
             const QSize size = Dc.TextExtent(text);
             const int w = size.width(), h = size.height();
             TRect cell;
@@ -263,51 +341,50 @@ private:
         const bool dates = G.DateTimeArg();
         if (Ctx.ShowGrid) {
             Ctx.SubGridPen.Apply(Dc);
-            if (Ctx.SubGridDividerX >= 2 && X.Valid) SubGrid(X, Ctx.SubGridDividerX, true);
-            if (Ctx.SubGridDividerY >= 2 && Y.Valid) SubGrid(Y, Ctx.SubGridDividerY, false);
+            if (Ctx.SubGridDividerX >= 2) SubGrid(X, Ctx.SubGridDividerX, true);
+            if (Ctx.SubGridDividerY >= 2) SubGrid(Y, Ctx.SubGridDividerY, false);
             Ctx.GridPen.Apply(Dc);
-            if (X.Valid)
-                for (int64_t k = X.First; k <= X.Last; ++k)
-                    if (k != 0 && !(dates && NearWholeDay(XValue(k)))) VerticalLine(Round(X.Pixel(k)));
-            if (Y.Valid)
-                for (int64_t k = Y.First; k <= Y.Last; ++k)
-                    if (k != 0) HorizontalLine(Round(Y.Pixel(k)));
+            for (const TTick& tick : X)
+                if (!tick.AtZero && !(dates && NearWholeDay(tick.Value))) VerticalLine(Round(tick.Pixel));
+            for (const TTick& tick : Y)
+                if (!tick.AtZero) HorizontalLine(Round(tick.Pixel));
         }
         Ctx.AxisPen.Apply(Dc);
-        if (dates && X.Valid)
-            for (int64_t k = X.First; k <= X.Last; ++k)
-                if (k != 0 && NearWholeDay(XValue(k))) VerticalLine(Round(X.Pixel(k)));
+        if (dates)
+            for (const TTick& tick : X)
+                if (!tick.AtZero && NearWholeDay(tick.Value)) VerticalLine(Round(tick.Pixel));
         const Extended zeroX = G.DataToPixelX(0), zeroY = G.DataToPixelY(0);
         if (zeroX > P.Left && zeroX < P.Right) VerticalLine(Round(zeroX));
         if (zeroY > P.Top && zeroY < P.Bottom) HorizontalLine(Round(zeroY));
         if (Ctx.ShowTicks) {
             Ctx.TickPen.Apply(Dc);
             const int length = f / 2 + Ctx.TickLength;
-            if (X.Valid)
-                for (int64_t k = X.First; k <= X.Last; ++k) {
-                    const int x = Round(X.Pixel(k));
-                    Dc.Line(x, P.Top, x, P.Top + length);
-                    Dc.Line(x, P.Bottom, x, P.Bottom - length);
-                }
-            if (Y.Valid)
-                for (int64_t k = Y.First; k <= Y.Last; ++k) {
-                    const int y = Round(Y.Pixel(k));
-                    Dc.Line(P.Left, y, P.Left + length, y);
-                    Dc.Line(P.Right, y, P.Right - length, y);
-                }
+            for (const TTick& tick : X) {
+                const int x = Round(tick.Pixel);
+                Dc.Line(x, P.Top, x, P.Top + length);
+                Dc.Line(x, P.Bottom, x, P.Bottom - length);
+            }
+            for (const TTick& tick : Y) {
+                const int y = Round(tick.Pixel);
+                Dc.Line(P.Left, y, P.Left + length, y);
+                Dc.Line(P.Right, y, P.Right - length, y);
+            }
         }
         Dc.Restore();
     }
 
+    // Lines at the fractions of the distance between neighbouring ticks, but on data value 0.
     void SubGrid(const TTicks& ticks, int divider, bool vertical) {
         const Extended zero = vertical ? G.DataToPixelX(0) : G.DataToPixelY(0);
         const int zeroPixel = Round(zero);
-        for (int64_t k = ticks.First; k < ticks.Last; ++k)
+        for (size_t i = 0; i + 1 < ticks.size(); ++i) {
+            const Extended step = ticks[i + 1].Pixel - ticks[i].Pixel;
             for (int j = 1; j < divider; ++j) {
-                const int p = Round(ticks.Pixel(k) + ticks.Step * j / divider);
+                const int p = Round(ticks[i].Pixel + step * j / divider);
                 if (p == zeroPixel) continue;
                 vertical ? VerticalLine(p) : HorizontalLine(p);
             }
+        }
     }
 
     void VerticalLine(int x) { Dc.Line(x, P.Top, x, P.Bottom); }
@@ -327,7 +404,7 @@ private:
     TGraphDrawContext& Ctx;
     const TRect P;
     TTicks X, Y;
-    Extended DataStepX = 0, DataStepY = 0;
+    Extended DataStepX = 0, DataStepY = 0; // data units per tick step
 };
 
 // The colours of the curve pass.

@@ -239,6 +239,20 @@ tour GraphBinding 'menu 4 -2; settle; click_in_dialog 22 48'
 tour GraphBinding-Step2 "click $align_scales $bar; press Down Return; menu 4 -2; settle; click_in_dialog 22 48; click_in_dialog 230 378" "click $align_scales $bar; press Up Return"
 tour ScaleSnap "click $scale_snap $bar"
 tour CurGraphProps "rclick $first_swatch $status; press Up Return"
+# The first graph's X values read as dates (days from 30.12.1899): the main window's date axis, its
+# ticks on the first of each month; one undo takes it back.
+rclick "$first_swatch" "$status"
+press Up Return
+settle
+click_in_dialog 140 53
+click_in_dialog 30 266
+click_in_dialog 669 405
+settle
+park
+shot DateAxis
+xdotool windowfocus --sync "$main"
+press ctrl+z
+settle
 # The symbol editor from an X designation's preview, building a symbol of three elements; then its
 # library with that symbol added, and the character picker.
 symbol_editor="rclick $first_swatch $status; press Up Return; settle; click_in_dialog 303 53; click_in_dialog 29 85; click_in_dialog 40 178; click_in_dialog 300 178; settle; click_in_dialog 762 397; click_in_dialog 645 78; xdotool type --delay 50 U; click_in_dialog 534 78; xdotool type --delay 50 Δ; click_in_dialog 230 270; click_in_dialog 767 106; xdotool type --delay 50 x"

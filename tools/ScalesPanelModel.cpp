@@ -38,6 +38,19 @@ QString ViewText(Extended value) {
     return QString::fromLatin1(text, end.ptr - text);
 }
 
+QString ShownViewText(Extended value) {
+    if (!std::isfinite(value)) return ViewText(value);
+    char text[128];
+    const std::to_chars_result end =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 5);
+    if (end.ec != std::errc()) return ViewText(value); // too many integer digits for the buffer
+    QString shown = QString::fromLatin1(text, end.ptr - text);
+    while (shown.endsWith(QLatin1Char('0')))
+        shown.chop(1);
+    if (shown.endsWith(QLatin1Char('.'))) shown.chop(1);
+    return shown == QStringLiteral("-0") ? QStringLiteral("0") : shown;
+}
+
 std::optional<Extended> ParseViewText(const QString& text) {
     return numentry::Read(text, numentry::TComma::Accepted);
 }
@@ -67,11 +80,13 @@ Extended TScalesPanelModel::View(int row, TViewBox box) const {
     return 0;
 }
 
-TScalesPanelModel::TViewTexts TScalesPanelModel::ViewTexts(int row) const {
+TScalesPanelModel::TViewTexts TScalesPanelModel::ViewTexts(int row, bool full) const {
     TViewTexts texts;
     if (!rows_.Graph(row)) return texts;
-    for (int box = 0; box < ViewBoxCount; ++box)
-        texts[size_t(box)] = ViewText(View(row, TViewBox(box)));
+    for (int box = 0; box < ViewBoxCount; ++box) {
+        const Extended value = View(row, TViewBox(box));
+        texts[size_t(box)] = full ? ViewText(value) : ShownViewText(value);
+    }
     return texts;
 }
 

@@ -19,8 +19,11 @@ inline constexpr int BindColumnCount = 4;
 inline constexpr int32_t NoGroup = -1;
 inline constexpr int32_t MaxGroup = 8;
 
-// The shortest decimal text that reads back as the same extended value.
+// The shortest decimal text that reads back as the same extended value: what a box being edited
+// shows.
 QString ViewText(Extended value);
+// What a box shows otherwise: at most five decimals, no trailing zeros ("0.#####").
+QString ShownViewText(Extended value);
 // A typed number, with a decimal point or comma; nothing for other text and for non-finite values.
 std::optional<Extended> ParseViewText(const QString& text);
 // A group's menu caption: "Нет", or the column's letter and the number ("a1" … "d8").
@@ -37,7 +40,8 @@ public:
     const TGraphListModel& Rows() const { return rows_; }
 
     Extended View(int row, TViewBox box) const;
-    TViewTexts ViewTexts(int row) const;
+    // The texts of the row's boxes, in full (ViewText) or as shown (ShownViewText).
+    TViewTexts ViewTexts(int row, bool full) const;
     // Enter in a box: the value goes to every target; false when the text is not a number.
     bool TypeView(int row, TViewBox box, const QString& text);
 

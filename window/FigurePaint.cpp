@@ -457,8 +457,10 @@ TGraphDrawContext GraphDrawContext(const TSuperGrWindow& w, const TColorScheme& 
     c.AxisFont = ToQFont(w.AxisFont(), s);
     c.DesignationFont = ToQFont(w.SymbolFont(), s);
     auto pen = [&](TColor color, int width, int style, Extended factor) {
-        const int scaled = AtLeastOne(width * s);
-        return TPenSpec{color, scaled, DashPattern(style, s, factor, 2 * std::max(scaled - 1, 0))};
+        // The pattern grows with the output once: its added length follows the pen's own width, not
+        // the width already scaled.
+        return TPenSpec{color, AtLeastOne(width * s),
+                        DashPattern(style, s, factor, 2 * std::max(width - 1, 0))};
     };
     c.AxisPen = pen(scheme.Get(TColorScheme::Axis), w.AxisWidth(), w.AxisStyle(), w.AxisScale());
     c.GridPen = pen(scheme.Get(TColorScheme::Grid), w.GridWidth(), w.GridStyle(), w.GridScale());

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -259,6 +260,7 @@ TLegendDialog::TLegendDialog(QWidget* parent) : QDialog(parent) {
     tools->addStretch();
     graphs->addLayout(tools);
     table_ = new QTableWidget(0, 3);
+    table_->installEventFilter(this);
     table_->setHorizontalHeaderLabels(
         {QString(), QStringLiteral("Имя"), QStringLiteral("Подпись в легенде")});
     table_->verticalHeader()->hide();
@@ -385,9 +387,9 @@ void TLegendDialog::FitColumns() {
     table_->setColumnWidth(2, widths.Text);
 }
 
-void TLegendDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (window_) FitColumns();
+bool TLegendDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::Resize && window_) FitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLegendDialog::ChooseFont() {

@@ -30,7 +30,9 @@ public:
     QButtonGroup* PositionButtons() const { return position_; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The table's columns follow the table's own size, which the layout gives it only after the
+    // dialog's resize on its first show.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* ColourList(int field);

@@ -27,8 +27,10 @@ using namespace compactrows;
 
 constexpr int Spacing = 3;
 constexpr int NameWidth = 90;
-// Wide enough for the twenty-odd digits of an extended value.
-constexpr int BoxWidth = 118;
+// The panel's width without a scroll bar; the six boxes share what the other columns leave, enough
+// for the five decimals a box shows (a box being edited scrolls its full value).
+constexpr int PanelWidth = 604;
+constexpr int BoxWidth = 54;
 constexpr int BindingWidth = 22;
 constexpr TColor SelectedRowColor = 0xF8E6D6;
 // The binding columns as they stand: X scale, the fixed-ratio mark, Y scale, X and Y position.
@@ -188,8 +190,7 @@ void TScalesPanel::FillPanel() {
     const int scrollBar = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     FScroll->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     FScroll->setFixedHeight(std::min(rowsHeight, VisibleRowsHeight) + 2);
-    setFixedSize(FHeader->sizeHint().width() + scrollBar,
-                 13 + FHeader->sizeHint().height() + FScroll->height());
+    setFixedSize(PanelWidth + scrollBar, 13 + FHeader->sizeHint().height() + FScroll->height());
     FScroll->verticalScrollBar()->setValue(0);
 }
 
@@ -282,6 +283,7 @@ TScalesPanelRow::TScalesPanelRow(TScalesPanel& panel, int index) : FPanel(panel)
         box->setFixedSize(BoxWidth, TScalesPanel::RowHeight - 2);
         layout->addWidget(box);
         Boxes[size_t(b)] = box;
+        box->installEventFilter(this);
         connect(box, &QLineEdit::returnPressed, this, [this, &model, box, b] {
             model.TypeView(FIndex, TViewBox(b), box->text());
             box->setModified(false);
@@ -351,12 +353,15 @@ void TScalesPanelRow::Refresh() {
         FShownColor = g->Color();
     }
     if (FName->text() != g->Name()) FName->setText(g->Name());
-    const TScalesPanelModel::TViewTexts texts = model.ViewTexts(FIndex);
+    const TScalesPanelModel::TViewTexts shown = model.ViewTexts(FIndex, false);
+    const TScalesPanelModel::TViewTexts full = model.ViewTexts(FIndex, true);
     for (int b = 0; b < ViewBoxCount; ++b) {
         QLineEdit* box = Boxes[size_t(b)];
-        // A box the user is typing into keeps the text; unchanged texts are not written again.
-        if ((box->hasFocus() && box->isModified()) || box->text() == texts[size_t(b)]) continue;
-        box->setText(texts[size_t(b)]);
+        // A box being edited shows the value in full, and the user's text while typing; unchanged
+        // texts are not written again.
+        const QString& text = box->hasFocus() ? full[size_t(b)] : shown[size_t(b)];
+        if ((box->hasFocus() && box->isModified()) || box->text() == text) continue;
+        box->setText(text);
         box->setCursorPosition(0); // the leading digits stay in sight
     }
     for (int i = 0; i < BindColumnCount; ++i)
@@ -364,6 +369,14 @@ void TScalesPanelRow::Refresh() {
                     model.Allowed(FIndex, ColumnOrder[i]));
     const QString ratio = g->FixedRatio() ? QStringLiteral("=") : QString();
     if (FRatio->text() != ratio) FRatio->setText(ratio);
+}
+
+bool TScalesPanelRow::eventFilter(QObject* watched, QEvent* event) {
+    // Entering a box shows its full value, leaving it the short form again.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        std::find(Boxes.begin(), Boxes.end(), watched) != Boxes.end())
+        QTimer::singleShot(0, this, &TScalesPanelRow::Refresh);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TScalesPanelRow::paintEvent(QPaintEvent*) {

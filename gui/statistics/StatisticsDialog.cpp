@@ -75,6 +75,8 @@ TStatisticsDialog::TStatisticsDialog(TSuperGrWindow& window, QWidget* parent)
 
     steps_ = new QTableWidget(0, 3);
     steps_->verticalHeader()->hide();
+    // A long range of steps stays on its line; its column widens instead.
+    steps_->setWordWrap(false);
     for (int c = 0; c < 3; ++c)
         steps_->setColumnWidth(c, ColumnWidths[c]);
     steps_->setHorizontalHeaderLabels(
@@ -154,4 +156,8 @@ void TStatisticsDialog::ShowTexts() {
     for (qsizetype r = 0; r < rows; ++r)
         for (int c = 0; c < 3; ++c)
             steps_->setItem(int(r), c, new QTableWidgetItem(t.Rows[r + 1].value(c)));
+    for (int c = 0; c < 3; ++c) {
+        steps_->resizeColumnToContents(c);
+        steps_->setColumnWidth(c, std::max(ColumnWidths[c], steps_->columnWidth(c)));
+    }
 }

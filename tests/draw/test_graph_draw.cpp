@@ -1,5 +1,6 @@
 #include "DrawTestUtil.h"
 #include "ImageUtil.h"
+#include "model/DateFormat.h"
 #include "model/GraphDraw.h"
 #include "model/Polyline.h"
 #include "window/FigurePaint.h"
@@ -303,7 +304,9 @@ TEST_F(GraphDrawTest, ZoomZeroSkipsTheAxis) {
 }
 
 TEST_F(GraphDrawTest, DateTimeAxisInHours) {
-    // 0.3 days per grid distance of 50 pixels: hour ticks, two label lines.
+    // 0.3 days per grid distance of 50 pixels: hour ticks, two label lines narrow enough to keep
+    // apart.
+    SetLocaleDateFormats({QStringLiteral("dd.MM.yyyy"), QStringLiteral("H:mm:ss")});
     TGraph* g = Add(Values({45000, 45001}), Values({-100, 100}));
     g->SetDateTimeArg(true);
     g->Mapping.FitX = 50 / 0.3L;
@@ -322,6 +325,7 @@ TEST_F(GraphDrawTest, DateTimeAxisInHours) {
     const int line = QFontMetrics(TestFont()).height();
     EXPECT_GT(canvas.InkCount(150, 300, 250, 300 + line), 0);
     EXPECT_GT(canvas.InkCount(150, 300 + line, 250, 300 + 2 * line), 0);
+    ResetLocaleDateFormats();
 }
 
 TEST_F(GraphDrawTest, CurveNodesAndSelection) {
@@ -480,7 +484,7 @@ TEST(GraphDrawContext, TakenFromTheWindow) {
     EXPECT_EQ(c.YSlotOffsets, (QList<int>{0, c.YBand}));
     EXPECT_TRUE(c.MultiXAxis && c.MultiYAxis && c.VerticalYFont);
     EXPECT_TRUE(c.GraphOwnColors);
-    EXPECT_EQ(c.GridPen.Pattern, DashPattern(2, 2, 0.6L, 2)); // grid style 2, width 2, scale 0.6
+    EXPECT_EQ(c.GridPen.Pattern, (QList<int>{10, 6})); // style 2, width 1, scale 0.6, doubled
     EXPECT_EQ(c.GridPen.Width, 2);
     TColorStruct print(&window);
     print.AssignWhiteBackground(window.Colors);

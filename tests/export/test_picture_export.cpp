@@ -1,12 +1,15 @@
-#include "window/FigurePaint.h"
 #include "export/PictureExport.h"
 #include "tests/common/TestFiles.h"
+#include "window/FigurePaint.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 struct ExportFixture : ::testing::Test {
@@ -29,8 +32,37 @@ struct ExportFixture : ::testing::Test {
 int CountColour(const QImage& image, QRgb colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
     return n;
+}
+// The median lengths of the dashes and gaps along the image's row that has the most pixels of the
+// colour (the first and last runs left out, they may be cut by the plot's edge).
+std::pair<int, int> DashAndGap(const QImage& image, QRgb colour) {
+    int best = 0, bestCount = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        if (n > bestCount) bestCount = n, best = y;
+    }
+    std::vector<int> dashes, gaps;
+    bool inDash = false;
+    int run = 0, runs = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool ink = (image.pixel(x, best) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        if (ink == inDash) {
+            ++run;
+            continue;
+        }
+        if (runs++ > 1) (inDash ? dashes : gaps).push_back(run);
+        inDash = ink;
+        run = 1;
+    }
+    if (dashes.empty() || gaps.empty()) return {0, 0};
+    std::sort(dashes.begin(), dashes.end());
+    std::sort(gaps.begin(), gaps.end());
+    return {dashes[dashes.size() / 2], gaps[gaps.size() / 2]};
 }
 } // namespace
 
@@ -54,6 +86,30 @@ TEST_F(ExportFixture, BitmapAtAScaleHasTheScaledSizeAndLayout) {
     EXPECT_GT(large, 8 * small);
     // The screen layout is back after the export.
     EXPECT_EQ(window.OutputScale, 1.0L);
+}
+
+TEST_F(ExportFixture, DashesGrowWithTheScale) {
+    // Only the horizontal grid, dashed, drawn: no curve, no vertical lines inside the plot.
+    window.GraphByIndex(0)->SetVisible(false);
+    window.SetShowGrid(true);
+    window.SetGridSizeX(5000);
+    window.SetGridStyle(1);
+    window.SetGridScale(1);
+    for (int width : {1, 2}) {
+        window.SetGridWidth(width);
+        const QRgb grid = ColorToRGB(window.Colors.Get(TColorScheme::Grid));
+        const auto [dash, gap] = DashAndGap(RenderBitmap(window, {1, 0}), grid);
+        ASSERT_GT(dash, 10);
+        ASSERT_GT(gap, 0);
+        for (int scale : {2, 4}) {
+            const auto [scaledDash, scaledGap] = DashAndGap(RenderBitmap(window, {Extended(scale), 0}), grid);
+            // The period exactly; a dash within a pixel of the first picture's, its round caps being
+            // below a pixel there.
+            EXPECT_NEAR(scaledDash + scaledGap, scale * (dash + gap), 1)
+                << "width " << width << ", scale " << scale;
+            EXPECT_NEAR(scaledDash, scale * dash, scale) << "width " << width << ", scale " << scale;
+        }
+    }
 }
 
 TEST_F(ExportFixture, BlackAndWhiteSchemeHasNoColour) {
@@ -80,7 +136,8 @@ TEST_F(ExportFixture, SmallTargetDrawsTheDoubleFrame) {
 
 TEST_F(ExportFixture, FilesOfEveryFormat) {
     QString error;
-    ASSERT_TRUE(ExportPicture(window, Path("a.png"), TPictureFormat::Png, {2, 1}, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPicture(window, Path("a.png"), TPictureFormat::Png, {2, 1}, &error))
+        << error.toStdString();
     EXPECT_EQ(QImage(Path("a.png")), RenderBitmap(window, {2, 1}).convertToFormat(QImage::Format_RGB32));
     ASSERT_TRUE(ExportPicture(window, Path("a.jpg"), TPictureFormat::Jpg, {1, 0}, &error));
     EXPECT_EQ(QImage(Path("a.jpg")).size(), QSize(320, 240));
@@ -99,7 +156,8 @@ TEST_F(ExportFixture, FilesOfEveryFormat) {
     QFile pdf(Path("a.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
-    ASSERT_TRUE(ExportPicture(window, Path("a.emf"), TPictureFormat::Emf, {2, 0}, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPicture(window, Path("a.emf"), TPictureFormat::Emf, {2, 0}, &error))
+        << error.toStdString();
     QFile emf(Path("a.emf"));
     ASSERT_TRUE(emf.open(QIODevice::ReadOnly));
     const QByteArray head = emf.read(44);
@@ -110,7 +168,7 @@ TEST_F(ExportFixture, FilesOfEveryFormat) {
 
 TEST_F(ExportFixture, FailedExportLeavesTheOldFile) {
     QString error;
-    EXPECT_FALSE(ExportPicture(window, dir.filePath(QStringLiteral("missing/dir/a.png")), TPictureFormat::Png, {1, 0},
-                               &error));
+    EXPECT_FALSE(ExportPicture(window, dir.filePath(QStringLiteral("missing/dir/a.png")), TPictureFormat::Png,
+                               {1, 0}, &error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -72,7 +73,7 @@ TEST_F(BindingWindowsGui, PanelShowsTheViewsAndTakesTypedOnes) {
     panel.ShowAt(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     TScalesPanelModel& model = panel.Model();
-    EXPECT_EQ(panel.Row(1)->Boxes[0]->text(), ViewText(model.View(1, TViewBox::Left)));
+    EXPECT_EQ(panel.Row(1)->Boxes[0]->text(), ShownViewText(model.View(1, TViewBox::Left)));
 
     model.Rows().ClickRow(0, false, false);
     model.Rows().ClickRow(1, false, true);
@@ -88,7 +89,48 @@ TEST_F(BindingWindowsGui, PanelShowsTheViewsAndTakesTypedOnes) {
     // A pan elsewhere reaches the boxes.
     window.PanBy(10, 0, false, 0);
     QApplication::processEvents();
-    EXPECT_EQ(panel.Row(2)->Boxes[0]->text(), ViewText(model.View(2, TViewBox::Left)));
+    EXPECT_EQ(panel.Row(2)->Boxes[0]->text(), ShownViewText(model.View(2, TViewBox::Left)));
+}
+
+TEST_F(BindingWindowsGui, PanelShowsShortValuesAndEditsFullOnes) {
+    // Views with long fractions, one of them negative.
+    window.GraphByIndex(0)->SetData(Ramp(6, 0.2446467087828622473L, 0.1L), Ramp(6, -1.0486L, 0.3L));
+    TScalesPanel panel(window, nullptr);
+    panel.FillPanel();
+    panel.ShowAt(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(panel.width(), 604);
+    TScalesPanelModel& model = panel.Model();
+    const QRegularExpression shortForm(QStringLiteral("^-?\\d+(\\.\\d{1,5})?$"));
+    for (int b = 0; b < ViewBoxCount; ++b) {
+        const QString text = panel.Row(0)->Boxes[size_t(b)]->text();
+        EXPECT_TRUE(shortForm.match(text).hasMatch()) << text.toStdString();
+        EXPECT_EQ(text, ShownViewText(model.View(0, TViewBox(b))));
+        EXPECT_EQ(text.startsWith(QLatin1Char('-')), model.View(0, TViewBox(b)) < 0) << text.toStdString();
+    }
+
+    // Clicking into a box shows the full value; Enter on it changes nothing.
+    QLineEdit* left = panel.Row(0)->Boxes[size_t(TViewBox::Left)];
+    const Extended before = model.View(0, TViewBox::Left);
+    QTest::mouseClick(left, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(left->hasFocus());
+    EXPECT_EQ(left->text(), ViewText(before));
+    EXPECT_GE(left->text().count(QRegularExpression(QStringLiteral("\\d"))), 15);
+    QTest::keyClick(left, Qt::Key_Return);
+    EXPECT_EQ(model.View(0, TViewBox::Left), before);
+
+    // A typed value of eighteen digits is taken as typed, not rounded to what the box showed.
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("0.123456789012345678"));
+    QTest::keyClick(left, Qt::Key_Return);
+    EXPECT_NEAR(double(model.View(0, TViewBox::Left)), 0.123456789012345678, 1e-15);
+    EXPECT_NE(ShownViewText(model.View(0, TViewBox::Left)), ViewText(model.View(0, TViewBox::Left)));
+
+    // Leaving the box shows the short form again.
+    QTest::keyClick(left, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(left->text(), QStringLiteral("0.12346"));
 }
 // Off and on must be told apart at a glance, for a graph in no group too (its picture is a dash).
 TEST_F(BindingWindowsGui, PanelShowsAPermissionOffClearlyApart) {

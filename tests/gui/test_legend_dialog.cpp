@@ -82,3 +82,19 @@ TEST_F(LegendDialogTest, TableTogglesAndEditsGraphs) {
     table->item(2, 2)->setText(U("третий"));
     EXPECT_EQ(window.GraphByIndex(2)->LegendText(), U("третий"));
 }
+
+TEST_F(LegendDialogTest, TableColumnsFillItsWidthFromTheFirstShow) {
+    // A dialog shown for the first time, and again after a resize.
+    TLegendDialog fresh;
+    fresh.Load(window);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    for (int grow : {0, 120}) {
+        fresh.resize(fresh.width() + grow, fresh.height());
+        QApplication::processEvents();
+        QTableWidget* table = fresh.GraphTable();
+        const int used = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
+        EXPECT_LE(table->viewport()->width() - used, 8) << "grown by " << grow;
+        EXPECT_GE(table->viewport()->width() - used, 0) << "grown by " << grow;
+    }
+}

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -25,6 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 using testutil::Ramp;
+
+QRect ToQRectForTest(const TRect& r) {
+    return {r.Left, r.Top, r.Width(), r.Height()};
+}
 
 // What a one-page PDF shows: its media box, the bounding box of the points of its paths (in PDF
 // points, through the page's first transformation) and how many straight path segments it has.
@@ -240,6 +245,109 @@ TEST_F(PrintDialog, DraggingOnThePreviewMovesTheArea) {
     EXPECT_EQ(Box(TAreaField::Width), width);
     EXPECT_EQ(preview->Geometry().DragRect.Left, area.Left + 15);
     EXPECT_EQ(form.PresetList()->currentRow(), -1);
+}
+
+// The columns inside the sheet where the preview draws a vertical dark line, dotted or solid, from
+// top to bottom.
+QList<int> DarkColumns(TPrintPreview* preview, int top, int bottom) {
+    const QImage image = preview->grab().toImage();
+    const TRect sheet = preview->Geometry().Sheet;
+    QList<int> columns;
+    for (int x = sheet.Left + 1; x < sheet.Right - 1; ++x) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            dark += qGray(image.pixel(x, y)) < 100;
+        if (dark > (bottom - top) / 4) columns.append(x); // a dotted line: one pixel in three
+    }
+    return columns;
+}
+
+TEST_F(PrintDialog, TheMouseGrabsTheDrawnBorder) {
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Only the sheet and the dotted border of the area are drawn.
+    for (QCheckBox* check : form.findChildren<QCheckBox*>())
+        if (check->text() == u"Предварительный просмотр"_s || check->text() == u"Поля"_s)
+            QTest::mouseClick(check, Qt::LeftButton);
+    TPrintPreview* preview = form.Preview();
+    const TRect area = preview->Geometry().Area;
+    const int top = area.Top + 10, bottom = area.Bottom - 10;
+    const QList<int> lines = DarkColumns(preview, top, bottom);
+    ASSERT_EQ(lines.size(), 2);
+    const int middle = (top + bottom) / 2;
+    // Three pixels beside a drawn line the pointer is plain; on it, it offers to size.
+    for (int line : lines) {
+        QTest::mouseMove(preview, {line, middle});
+        EXPECT_EQ(preview->cursor().shape(), Qt::SizeHorCursor) << line;
+        for (int off : {-3, 3}) {
+            QTest::mouseMove(preview, {line + off, middle});
+            EXPECT_NE(preview->cursor().shape(), Qt::SizeHorCursor) << line << " " << off;
+        }
+    }
+    // Dragging the right line: it follows the pointer exactly.
+    QTest::mousePress(preview, Qt::LeftButton, {}, {lines[1], middle});
+    QTest::mouseMove(preview, {lines[1] - 30, middle});
+    QTest::mouseMove(preview, {lines[1] - 40, middle});
+    QTest::mouseRelease(preview, Qt::LeftButton, {}, {lines[1] - 40, middle});
+    EXPECT_EQ(DarkColumns(preview, top, bottom), (QList<int>{lines[0], lines[1] - 40}));
+}
+
+// The median distance between the starts of neighbouring dashes along the row of the region that
+// has the most of them.
+double DashPeriod(const QImage& image, const QRect& region) {
+    std::vector<int> best;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        std::vector<int> starts;
+        bool inked = false;
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const bool ink = qGray(image.pixel(x, y)) < 230;
+            if (ink && !inked) starts.push_back(x);
+            inked = ink;
+        }
+        if (starts.size() > best.size()) best = starts;
+    }
+    std::vector<int> periods;
+    for (size_t i = 1; i < best.size(); ++i)
+        periods.push_back(best[i] - best[i - 1]);
+    if (periods.empty()) return 0;
+    std::sort(periods.begin(), periods.end());
+    return periods[periods.size() / 2];
+}
+
+TEST_F(PrintDialog, PrintedDashesLookAsInThePreview) {
+    // Only a dashed horizontal grid inside the plot.
+    figure.GraphByIndex(0)->SetVisible(false);
+    figure.SetShowGrid(true);
+    figure.SetGridSizeX(5000);
+    figure.SetGridStyle(1);
+    figure.SetGridScale(1);
+    figure.SetGridWidth(1);
+    figure.SetAxisStyle(0);
+    form.PrinterList()->setCurrentIndex(form.PrinterList()->count() - 1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TPrintPreview* preview = form.Preview();
+    preview->Refresh();
+    const TPreviewGeometry g = preview->Geometry();
+    const QRect sheet = ToQRectForTest(g.Sheet), figureRect = ToQRectForTest(g.Figure);
+    // The middle of the figure, away from its frame and labels, in the sheet's pixels.
+    const QRect middle(figureRect.left() + figureRect.width() / 4, figureRect.top() + figureRect.height() / 4,
+                       figureRect.width() / 2, figureRect.height() / 2);
+    const double shown = DashPeriod(preview->grab().toImage(), middle);
+    ASSERT_GT(shown, 5);
+
+    ASSERT_TRUE(form.Print());
+    // The page at the preview's size.
+    const QString stem = dir.filePath(u"page"_s);
+    QProcess raster;
+    raster.start(u"pdftoppm"_s,
+                 {u"-png"_s, u"-singlefile"_s, u"-scale-to-x"_s, QString::number(sheet.width()),
+                  u"-scale-to-y"_s, QString::number(sheet.height()), pdfName, stem});
+    if (!raster.waitForFinished(30000) || raster.exitCode() != 0) GTEST_SKIP() << "pdftoppm is missing";
+    const QImage page(stem + u".png"_s);
+    ASSERT_EQ(page.size(), sheet.size());
+    const double printed = DashPeriod(page, middle.translated(-sheet.topLeft()));
+    EXPECT_NEAR(printed, shown, 0.2 * shown);
 }
 
 TEST_F(PrintDialog, PrintsIntoTheChosenPdfOrTellsWhyNot) {

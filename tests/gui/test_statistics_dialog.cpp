@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -62,4 +64,36 @@ TEST(StatisticsDialog, SelectedGraphSampleIsOutlinedInWhite) {
     EXPECT_EQ(outline(graphs->currentIndex()), QColor(Qt::white));
     EXPECT_EQ(outline(1 - graphs->currentIndex()), QColor(Qt::black));
     graphs->hidePopup();
+}
+
+// Steps of uneven sizes: the rare ones make a long range in the last row, which stays on one line.
+TEST(StatisticsDialog, LongRangesStayOnOneLine) {
+    TSuperGrWindow window;
+    TDoubleArray x{0}, y{0};
+    for (int i = 1; i <= 1000; ++i) {
+        const Extended rare = i == 300 ? 0.00149999999999999L : 0.0234567890123456L;
+        x.append(x.last() + (i % 300 == 0 ? rare : 0.1L));
+        y.append(i);
+    }
+    window.AddGraph(QStringLiteral("a"), false, {}, x, y);
+    TStatisticsDialog dialog(window);
+    dialog.Refill();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QRadioButton* selected = Choice(dialog, QStringLiteral("по выбранным графикам"));
+    selected->setFocus();
+    QTest::keyClick(selected, Qt::Key_Down); // all graphs
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Обновить")) QTest::mouseClick(button, Qt::LeftButton);
+    auto* table = dialog.findChild<QTableWidget*>();
+    const int last = table->rowCount() - 1;
+    ASSERT_GE(last, 1);
+    for (int c = 0; c < 2; ++c) {
+        const QString text = table->item(last, c)->text();
+        ASSERT_TRUE(text.contains(QStringLiteral("..."))) << text.toStdString();
+        // The whole text fits its cell on one line.
+        const QFontMetrics metrics(table->font());
+        EXPECT_GE(table->columnWidth(c), metrics.horizontalAdvance(text)) << text.toStdString();
+        EXPECT_LE(table->rowHeight(last), table->verticalHeader()->defaultSectionSize());
+    }
 }

@@ -52,6 +52,18 @@ TEST(ViewTextTest, ShortestTextReadsBackExactly) {
     EXPECT_EQ(ViewText(0.1L), QStringLiteral("0.1"));
 }
 
+TEST(ViewTextTest, ShownWithAtMostFiveDecimals) {
+    const std::pair<Extended, const char*> cases[] = {{0.2446467087828622473L, "0.24465"},
+                                                      {-1.0486L, "-1.0486"},
+                                                      {12.5L, "12.5"},
+                                                      {100, "100"},
+                                                      {-0.000001L, "0"},
+                                                      {0, "0"},
+                                                      {1234567.000004L, "1234567"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(ShownViewText(value), QString::fromLatin1(text));
+}
+
 TEST(ViewTextTest, AcceptsPointOrCommaAndNothingElse) {
     EXPECT_EQ(ParseViewText(QStringLiteral(" 1,5 ")), 1.5L);
     EXPECT_EQ(ParseViewText(QStringLiteral("-2.5e3")), -2500.0L);
