@@ -344,6 +344,9 @@ TSourceReading TAddGraphsModel::ReadText(const QString& name, TFieldSeparator se
         AddArray(reading.Node, shortName + Text("  Гр.") + QString::number(i + 1), columns, true, header,
                  names, file.DateColumns(i));
     }
+    if (!file.Notes().isEmpty())
+        reading.Notes.append(
+            {{}, Text("Файл ") + name + QLatin1Char('\n') + file.Notes().join(QLatin1Char('\n'))});
     return reading;
 }
 
