@@ -4,6 +4,7 @@
 #define ONLY_C_LOCALE 1
 #include <date/date.h>
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <streambuf>
@@ -31,18 +32,49 @@ bool ReadDigits(const char*& p, const char* end, int maxDigits, bool exact, int&
 // A stream over a range of characters in place, which tells how far the parser read.
 class TRangeBuffer : public std::streambuf {
 public:
-    TRangeBuffer(const char* begin, const char* end) {
-        char* b = const_cast<char*>(begin); // only read
-        setg(b, b, const_cast<char*>(end));
+    TRangeBuffer(const char* begin, const char* end)
+        : begin_(const_cast<char*>(begin)), end_(const_cast<char*>(end)) {
+        Rewind();
     }
+    void Rewind() { setg(begin_, begin_, end_); } // only read
     const char* Position() const { return gptr(); }
+
+private:
+    char* begin_;
+    char* end_;
 };
 
-// The date in [begin, end) by a format, with an optional time after a blank or "T".
-bool ParseWith(const char* format, const char* begin, const char* end, date::year_month_day& date,
-               Extended& dayFraction) {
-    TRangeBuffer buffer(begin, end);
-    std::istream stream(&buffer);
+// Which forms the text's start allows: a day and a month's name (19-Sep-03), a month's name first
+// (Sep 19 2003), the year and slashes (2003/09/19), slashes after a day or month, or none. Text
+// columns pass through here field by field, and the parser's streams cost.
+enum class TShape { None, DayMonthName, MonthNameFirst, YearSlashed, Slashed };
+
+TShape ShapeOf(const char* begin, const char* end) {
+    if (end - begin < 8 || end - begin > 48) return TShape::None;
+    if (IsDigit(*begin)) {
+        const char* p = begin;
+        while (p != end && IsDigit(*p) && p - begin < 4)
+            ++p;
+        if (p == end) return TShape::None;
+        if (*p == '-' && p - begin <= 2) return TShape::DayMonthName;
+        if (*p == '/') return p - begin == 4 ? TShape::YearSlashed : TShape::Slashed;
+        return TShape::None;
+    }
+    static constexpr const char* kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                              "jul", "aug", "sep", "oct", "nov", "dec"};
+    char prefix[3];
+    for (int i = 0; i < 3; ++i)
+        prefix[i] = char(begin[i] | 0x20); // ASCII letters in lower case
+    for (const char* month : kMonths)
+        if (std::equal(prefix, prefix + 3, month)) return TShape::MonthNameFirst;
+    return TShape::None;
+}
+
+// The date in the buffer by a format, with an optional time after a blank or "T".
+bool ParseWith(const char* format, TRangeBuffer& buffer, std::istream& stream, const char* end,
+               date::year_month_day& date, Extended& dayFraction) {
+    buffer.Rewind();
+    stream.clear();
     stream >> date::parse(format, date);
     // Years of fewer digits would read fractions such as 1/2/3 as dates.
     if (stream.fail() || !date.ok() || int(date.year()) < 1000) return false;
@@ -88,20 +120,35 @@ Extended Days(int year, unsigned month, unsigned day, Extended dayFraction) {
 
 bool Parse(const char* begin, const char* end, Extended& days, unsigned* slashFit) {
     if (slashFit) *slashFit = kNotSlashed;
-    if (begin == end) return false;
-    // Two-digit years before four: "%y" leaves the last digits of 2003 unread and fails.
-    static constexpr const char* kForms[] = {"%d-%b-%y", "%d-%b-%Y", "%b %d %Y", "%b %d, %Y", "%Y/%m/%d"};
+    const TShape shape = ShapeOf(begin, end);
+    if (shape == TShape::None) return false;
+    TRangeBuffer buffer(begin, end);
+    std::istream stream(&buffer);
     date::year_month_day date;
     Extended fraction = 0;
-    for (const char* form : kForms)
-        if (ParseWith(form, begin, end, date, fraction)) {
-            days = Days(int(date.year()), unsigned(date.month()), unsigned(date.day()), fraction);
-            return true;
-        }
+    const auto take = [&] {
+        days = Days(int(date.year()), unsigned(date.month()), unsigned(date.day()), fraction);
+        return true;
+    };
+    switch (shape) {
+    case TShape::DayMonthName: // two-digit years first: "%y" leaves the last digits of 2003 unread and fails
+        for (const char* form : {"%d-%b-%y", "%d-%b-%Y"})
+            if (ParseWith(form, buffer, stream, end, date, fraction)) return take();
+        return false;
+    case TShape::MonthNameFirst:
+        for (const char* form : {"%b %d %Y", "%b %d, %Y"})
+            if (ParseWith(form, buffer, stream, end, date, fraction)) return take();
+        return false;
+    case TShape::YearSlashed:
+        return ParseWith("%Y/%m/%d", buffer, stream, end, date, fraction) && take();
+    case TShape::Slashed:
+    case TShape::None:
+        break;
+    }
     date::year_month_day dayFirst;
     Extended dayFirstFraction = 0;
-    const bool monthFirstFits = ParseWith("%m/%d/%Y", begin, end, date, fraction);
-    const bool dayFirstFits = ParseWith("%d/%m/%Y", begin, end, dayFirst, dayFirstFraction);
+    const bool monthFirstFits = ParseWith("%m/%d/%Y", buffer, stream, end, date, fraction);
+    const bool dayFirstFits = ParseWith("%d/%m/%Y", buffer, stream, end, dayFirst, dayFirstFraction);
     if (!monthFirstFits && !dayFirstFits) return false;
     if (slashFit)
         *slashFit =
@@ -110,8 +157,7 @@ bool Parse(const char* begin, const char* end, Extended& days, unsigned* slashFi
         date = dayFirst;
         fraction = dayFirstFraction;
     }
-    days = Days(int(date.year()), unsigned(date.month()), unsigned(date.day()), fraction);
-    return true;
+    return take();
 }
 
 Extended AsDayFirst(Extended days) {
