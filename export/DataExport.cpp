@@ -229,6 +229,9 @@ bool SaveGraphData(const TGraph& graph, const QString& fileName, QString& messag
     block.Name = graph.Name();
     switch (FormatFor(fileName).value_or(TExportFormat::Mat)) {
     case TExportFormat::Text: {
+        if (!fileName.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) // .csv, .tsv: delimited
+            return WriteTable(fileName, {block}, {{QStringLiteral("X"), graph.Name()}}, TNumberFormat{},
+                              false, message);
         TTextFile file;
         file.SetVariable(-1, block.Rows, false);
         const bool ok = file.SaveToFile(fileName, true, false);

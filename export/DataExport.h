@@ -53,7 +53,8 @@ bool WriteBlocks(const TSaveGraphsModel& model, TExportFormat format, const QStr
                  const QList<TExportBlock>& blocks, QString& message);
 
 // One graph's (X, Y), vertical, in the format of the file's extension (a MAT-file for any other):
-// text with full precision, a MAT variable and a sheet named after the graph.
+// text with full precision (.csv and .tsv as WriteTable writes them), a MAT variable and a sheet
+// named after the graph.
 bool SaveGraphData(const TGraph& graph, const QString& fileName, QString& message);
 
 } // namespace dataexport

@@ -87,6 +87,14 @@ TEST(DataExport, OneGraphGoesIntoTheFormatOfItsExtension) {
     ASSERT_TRUE(textFile.GetColumns(0, columns));
     EXPECT_EQ(columns, (TDoubleArray2{Values({1, 2}), Values({0.1L, 1e-20L})}));
 
+    const QString csv = dir.filePath(QStringLiteral("g.csv"));
+    ASSERT_TRUE(dataexport::SaveGraphData(graph, csv, message));
+    textFile.FieldSeparator = TFieldSeparator::Auto;
+    ASSERT_TRUE(textFile.LoadFromFile(csv));
+    ASSERT_TRUE(textFile.GetColumns(0, columns));
+    EXPECT_EQ(columns, (TDoubleArray2{Values({1, 2}), Values({0.1L, 1e-20L})}));
+    EXPECT_EQ(textFile.ColumnNames(0), (QStringList{QStringLiteral("X"), graph.Name()}));
+
     EXPECT_TRUE(dataexport::SaveGraphData(graph, dir.filePath(QStringLiteral("g.xlsx")), message));
     EXPECT_FALSE(dataexport::SaveGraphData(graph, dir.filePath(QStringLiteral("no/g.xlsx")), message));
     EXPECT_EQ(message, U("Ошибка при попытке сохранить данные в Excel!\nПапка не существует."));
