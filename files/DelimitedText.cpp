@@ -655,12 +655,13 @@ bool ReadTable(const char* data, qsizetype size, TFieldSeparator separatorKind, 
     for (int c = 0; c < layout.Columns; ++c) {
         std::array<qsizetype, 3> kinds{0, 0, 0}, slashed{0, 0, 0};
         std::string firstText;
-        for (const TChunk& chunk : chunks)
+        for (const TChunk& chunk : chunks) {
             for (int k = 0; k < 3; ++k) {
                 kinds[size_t(k)] += chunk.kinds[size_t(c)][size_t(k)];
                 slashed[size_t(k)] += chunk.slashed[size_t(c)][size_t(k)];
-                if (firstText.empty()) firstText = chunk.firstText[size_t(c)];
             }
+            if (firstText.empty()) firstText = chunk.firstText[size_t(c)];
+        }
         const qsizetype values = kinds[kNumbers] + kinds[kDates];
         const QString name = c < layout.Names.size() ? layout.Names[c] : QString();
         // Columns of names, tickers and comments are passed over, and so are empty ones; the user
