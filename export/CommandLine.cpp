@@ -59,6 +59,46 @@ bool ChooseColumns(TAddGraphsModel& model, const QList<std::pair<int, int>>& col
 bool IsFigureFile(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(figurefile::DefaultSuffix(), Qt::CaseInsensitive) == 0;
 }
+// The names of the exported columns: the argument "X", then the graph or, in the common block,
+// every graph in order.
+QList<QStringList> ColumnNames(const TSaveGraphsModel& exporter, const QList<TExportBlock>& blocks,
+                               bool common) {
+    QList<QStringList> names;
+    const QList<TGraph*> graphs = exporter.CheckedGraphs();
+    for (const TExportBlock& block : blocks) {
+        QStringList blockNames{QStringLiteral("X")};
+        if (common && block.Rows.size() == graphs.size() + 1)
+            for (const TGraph* graph : graphs)
+                blockNames.append(graph->Name());
+        else
+            blockNames.append(block.Name);
+        names.append(blockNames);
+    }
+    return names;
+}
+
+// A common argument without extrapolation keeps only the graphs' common range; the user hears of
+// every graph that loses nodes to it.
+void NoteCutToCommonRange(const QList<TGraph*>& graphs, const QList<TExportBlock>& blocks) {
+    if (blocks.size() != 1 || blocks[0].Rows.size() != graphs.size() + 1 || blocks[0].Rows[0].isEmpty())
+        return;
+    const TDoubleArray& x = blocks[0].Rows[0];
+    QStringList cut;
+    for (const TGraph* graph : graphs) {
+        TDoubleArray gx, gy;
+        graph->GetXY(gx, gy);
+        if (!gx.isEmpty() && (gx.constFirst() < x.constFirst() || gx.constLast() > x.constLast()))
+            cut.append(QStringLiteral("«") + graph->Name() + QStringLiteral("»"));
+    }
+    if (cut.isEmpty()) return;
+    const dataexport::TNumberFormat shortest;
+    PrintError(QStringLiteral("общий аргумент без экстраполяции: записана только общая область "
+                              "определения графиков от %1 до %2; узлы вне её не записаны у графиков %3")
+                   .arg(QString::fromLatin1(dataexport::FormatNumber(x.constFirst(), shortest)),
+                        QString::fromLatin1(dataexport::FormatNumber(x.constLast(), shortest)),
+                        cut.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 QString UsageText() {
@@ -69,9 +109,18 @@ QString UsageText() {
         "\n"
         "  --export=ФАЙЛ     нарисовать рисунок в файл и выйти без окна; расширение выбирает\n"
         "                    png, jpg, bmp, svg, pdf или emf; либо записать данные графиков,\n"
-        "                    каждый со своим аргументом по столбцам, в текстовую таблицу (txt),\n"
-        "                    MAT-файл (mat) или книгу (xlsx); либо сохранить рисунок Tarvelo\n"
-        "                    (tvq) со всеми графиками\n"
+        "                    каждый со своим аргументом по столбцам, в текстовую таблицу (txt;\n"
+        "                    csv — через запятую, tsv — через табуляцию; первая строка — имена\n"
+        "                    столбцов), MAT-файл (mat) или книгу (xlsx); либо сохранить рисунок\n"
+        "                    Tarvelo (tvq) со всеми графиками\n"
+        "  --common-argument=E  записать данные всех графиков на одном общем аргументе;\n"
+        "                    E — экстраполяция за пределы графика: none (нет: только общая\n"
+        "                    область определения, о сокращении сообщается), zero, step или linear\n"
+        "  --number-format=F числа в txt, csv и tsv: shortest (по умолчанию: наименьшее число\n"
+        "                    цифр, которое читается обратно в то же 80-битное значение),\n"
+        "                    fixed:N (N знаков после точки) или exp:N (экспоненциальная запись,\n"
+        "                    N знаков после точки)\n"
+        "  --line-end=E      концы строк txt, csv и tsv: lf (по умолчанию) или crlf\n"
         "  --size=ШxВ        размер окна, для которого рисуется рисунок (по умолчанию 800x600)\n"
         "  --scale=N         масштаб вывода рисунка (по умолчанию 1)\n"
         "  --scheme=N        цвета: 0 как есть, 1 белый фон, 2 белый фон с затемнением цветов,\n"
@@ -121,8 +170,36 @@ bool ReadExport(TCommandLine& command, const QString& value, QString* error) {
     command.ExportFile = value;
     return PictureFormatFor(value) || dataexport::FormatFor(value) || IsFigureFile(value) ||
            Fail(error, QStringLiteral("неизвестный тип экспорта \"%1\" (рисунки: png, jpg, bmp, svg, pdf "
-                                      "или emf; данные: txt, mat или xlsx; рисунок Tarvelo: tvq)")
+                                      "или emf; данные: txt, csv, tsv, mat или xlsx; рисунок Tarvelo: tvq)")
                            .arg(value));
+}
+
+bool ReadNumberFormat(TCommandLine& command, const QString& value, QString* error) {
+    const std::optional<dataexport::TNumberFormat> format = dataexport::ParseNumberFormat(value);
+    if (format) command.NumberFormat = *format;
+    return format ||
+           Fail(error, QStringLiteral("неверный формат чисел \"%1\" (нужно shortest, fixed:N или exp:N, "
+                                      "N от 0 до %2)")
+                           .arg(value)
+                           .arg(dataexport::TNumberFormat::kMaxDigits));
+}
+
+bool ReadLineEnd(TCommandLine& command, const QString& value, QString* error) {
+    command.CrLf = value == QLatin1String("crlf");
+    return command.CrLf || value == QLatin1String("lf") ||
+           Fail(error, QStringLiteral("неверные концы строк \"%1\" (нужно lf или crlf)").arg(value));
+}
+
+bool ReadCommonArgument(TCommandLine& command, const QString& value, QString* error) {
+    static const char* const kKinds[] = {"none", "zero", "step", "linear"};
+    for (int kind = 0; kind < 4; ++kind)
+        if (value == QLatin1String(kKinds[kind])) {
+            command.CommonArgExtrap = kind;
+            return true;
+        }
+    return Fail(
+        error,
+        QStringLiteral("неверная экстраполяция \"%1\" (нужно none, zero, step или linear)").arg(value));
 }
 
 bool ReadFormula(TCommandLine& command, const QString& value, QString* error) {
@@ -209,6 +286,9 @@ constexpr TValueOption kValueOptions[] = {
     {"--scheme", ReadScheme},
     {"--columns", ReadColumns},
     {"--separator", ReadSeparator},
+    {"--number-format", ReadNumberFormat},
+    {"--line-end", ReadLineEnd},
+    {"--common-argument", ReadCommonArgument},
     {"--interp-type", ReadSetting<&TEvalSettings::InterpType, 6>},
     {"--extrap-type", ReadSetting<&TEvalSettings::ExtrapType, 3>},
     {"--def-diff-type", ReadSetting<&TEvalSettings::DiffType, 3>},
@@ -363,14 +443,23 @@ int RunHeadless(const TCommandLine& command) {
         return 0;
     }
     if (const std::optional<TExportFormat> format = dataexport::FormatFor(command.ExportFile)) {
-        // The export dialog's choices, but each graph with its own argument.
+        // The export dialog's choices, but each graph with its own argument unless asked.
         TSaveGraphsModel exporter;
         exporter.AddWindow(&window, QString());
         exporter.ApplyMenu(TTreeMenuAction::CheckAll, -1);
-        exporter.SetCommonArgument(false);
+        const bool common = command.CommonArgExtrap >= 0;
+        exporter.SetCommonArgument(common);
+        exporter.Options.ExtrapKind = std::max(command.CommonArgExtrap, 0);
         QList<TExportBlock> blocks;
-        if (!exporter.BuildBlocks(blocks, error) ||
-            !dataexport::WriteBlocks(exporter, *format, command.ExportFile, blocks, error)) {
+        bool written = exporter.BuildBlocks(blocks, error);
+        if (written && common) NoteCutToCommonRange(exporter.CheckedGraphs(), blocks);
+        if (written && *format == TExportFormat::Text)
+            written =
+                dataexport::WriteTable(command.ExportFile, blocks, ColumnNames(exporter, blocks, common),
+                                       command.NumberFormat, command.CrLf, error);
+        else if (written)
+            written = dataexport::WriteBlocks(exporter, *format, command.ExportFile, blocks, error);
+        if (!written) {
             PrintError(QStringLiteral("не удаётся записать \"%1\": %2").arg(command.ExportFile, error));
             return 1;
         }

@@ -1,6 +1,7 @@
 // The program's command line: what to open, and the headless runs that write a picture and exit.
 #pragma once
 
+#include "export/DataExport.h"
 #include "expr/MathFuncs2.h"
 #include "files/DelimitedText.h"
 
@@ -22,6 +23,12 @@ struct TCommandLine {
     QList<std::pair<int, int>> Columns;
     // --separator: how text data files are split into fields.
     TFieldSeparator Separator = TFieldSeparator::Auto;
+    // Data exports to text: --number-format, and --line-end=crlf for CR LF line ends.
+    dataexport::TNumberFormat NumberFormat;
+    bool CrLf = false;
+    // --common-argument: the graphs of a data export on one argument, extrapolated by this kind of
+    // the calculator (0 none: the graphs' common range); -1 keeps each graph's own argument.
+    int CommonArgExtrap = -1;
     bool Help = false;
     bool Version = false;
 

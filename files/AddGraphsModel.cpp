@@ -46,21 +46,40 @@ bool ReadNumber(const QString& text, Extended& value) {
 constexpr Extended kUnitDays[] = {1.0L, 1.0L / 24, 1.0L / 1440, 1.0L / 86400};
 
 // The names of a whitespace table's columns: its last text line, right above the numbers, when it
-// holds one word (no number) per column. Empty otherwise, and after a blank line ("Next var").
+// holds one word (no number) or one quoted name ("" a quote in it) per column. Empty otherwise, and
+// after a blank line ("Next var").
 QStringList HeaderNames(const TStrArray& header, qsizetype columns) {
     if (header.isEmpty() || header.last().trimmed().isEmpty()) return {};
     const TSeparatorSet separators = TSeparatorSet::Default();
     const QByteArray line = codec::ToCp1251(header.last());
     QStringList names;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool separator = i == line.size() || separators.Contains(uint8_t(line[i]));
-        if (!separator && start < 0) start = i;
-        if (!separator || start < 0) continue;
+    for (qsizetype i = 0; i < line.size();) {
+        if (separators.Contains(uint8_t(line[i]))) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') { // up to the closing quote, or the line's end
+            QByteArray name;
+            for (++i; i < line.size(); ++i) {
+                if (line[i] != '"') {
+                    name += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    name += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            names.append(codec::FromCp1251(name.constData(), name.size()));
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < line.size() && !separators.Contains(uint8_t(line[i])))
+            ++i;
         std::vector<Extended> number;
         if (ParseNumbers(line.constData() + start, line.constData() + i, separators, number)) return {};
         names.append(codec::FromCp1251(line.constData() + start, i - start));
-        start = -1;
     }
     return names.size() == columns ? names : QStringList();
 }
@@ -342,6 +361,9 @@ TSourceReading TAddGraphsModel::ReadText(const QString& name, TFieldSeparator se
         AddArray(reading.Node, shortName + Text("  Гр.") + QString::number(i + 1), columns, true, header,
                  names, file.DateColumns(i));
     }
+    if (!file.Notes().isEmpty())
+        reading.Notes.append(
+            {{}, Text("Файл ") + name + QLatin1Char('\n') + file.Notes().join(QLatin1Char('\n'))});
     return reading;
 }
 

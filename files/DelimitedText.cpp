@@ -1,5 +1,6 @@
 #include "files/DelimitedText.h"
 
+#include "files/DateForms.h"
 #include "files/NumberParser.h"
 #include "files/TextFile.h"
 #include "model/Codecs.h"
@@ -152,32 +153,7 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-// H:MM[:SS[.fraction]] as a fraction of a day.
-bool ReadTime(const char*& p, const char* end, Extended& dayFraction) {
-    int hour = 0, minute = 0, second = 0;
-    if (!ReadDigits(p, end, 2, false, hour) || !Expect(p, end, ':') || !ReadDigits(p, end, 2, true, minute))
-        return false;
-    Extended seconds = 0;
-    if (p != end && *p == ':') {
-        ++p;
-        if (!ReadDigits(p, end, 2, true, second)) return false;
-        seconds = second;
-        if (p != end && (*p == '.' || *p == ',')) {
-            ++p;
-            Extended scale = 0.1L;
-            if (p == end || !IsDigit(*p)) return false;
-            for (; p != end && IsDigit(*p); ++p, scale /= 10)
-                seconds += (*p - '0') * scale;
-        }
-    }
-    if (hour > 23 || minute > 59 || second > 60) return false;
-    dayFraction = (hour * 3600 + minute * 60 + seconds) / 86400;
-    return true;
-}
-
-} // namespace
-
-bool ParseDateTime(const char* begin, const char* end, Extended& days) {
+bool ParseIsoOrDotted(const char* begin, const char* end, Extended& days) {
     const char* p = begin;
     int year = 0, month = 0, day = 0;
     const char* probe = p;
@@ -199,7 +175,7 @@ bool ParseDateTime(const char* begin, const char* end, Extended& days) {
     Extended fraction = 0;
     if (p != end && (*p == 'T' || *p == ' ')) {
         ++p;
-        if (!ReadTime(p, end, fraction)) return false;
+        if (!dateforms::ReadTimeOfDay(p, end, fraction)) return false;
         // A zone is accepted and the wall time kept as written.
         if (p != end && *p == 'Z') {
             ++p;
@@ -218,7 +194,17 @@ bool ParseDateTime(const char* begin, const char* end, Extended& days) {
     return true;
 }
 
-TFieldKind ParseField(const char* begin, const char* end, bool commaIsPoint, Extended& value) {
+} // namespace
+
+bool ParseDateTime(const char* begin, const char* end, Extended& days, unsigned* slashFit) {
+    if (slashFit) *slashFit = dateforms::kNotSlashed;
+    if (ParseIsoOrDotted(begin, end, days)) return true;
+    return dateforms::Parse(begin, end, days, slashFit);
+}
+
+TFieldKind ParseField(const char* begin, const char* end, bool commaIsPoint, Extended& value,
+                      unsigned* slashFit) {
+    if (slashFit) *slashFit = dateforms::kNotSlashed;
     while (begin != end && IsBlank(*begin))
         ++begin;
     while (end != begin && IsBlank(end[-1]))
@@ -234,7 +220,7 @@ TFieldKind ParseField(const char* begin, const char* end, bool commaIsPoint, Ext
         if (stop == end) return parsed ? TFieldKind::Number : TFieldKind::Missing; // overflow
     }
     if (IsMissingToken(begin, end)) return TFieldKind::Missing;
-    if (!dateShaped && ParseDateTime(begin, end, value)) return TFieldKind::Date;
+    if (!dateShaped && ParseDateTime(begin, end, value, slashFit)) return TFieldKind::Date;
     return TFieldKind::Text;
 }
 
@@ -249,6 +235,22 @@ char SeparatorChar(TFieldSeparator separator) {
     default:
         return ' ';
     }
+}
+
+QString SeparatorCaption(TFieldSeparator separator) {
+    switch (separator) {
+    case TFieldSeparator::Auto:
+        return QStringLiteral("авто");
+    case TFieldSeparator::Whitespace:
+        return QStringLiteral("пробел/табуляция");
+    case TFieldSeparator::Comma:
+        return QStringLiteral("запятая");
+    case TFieldSeparator::Semicolon:
+        return QStringLiteral("точка с запятой");
+    case TFieldSeparator::Tab:
+        break;
+    }
+    return QStringLiteral("табуляция");
 }
 
 namespace {
@@ -381,7 +383,11 @@ TFieldSeparator SeparatorForName(const QString& fileName, const char* data, qsiz
     TSplitQuality best;
     const TFieldSeparator other = BestDelimiter(data, size, &best);
     const bool otherSplitsBetter = own.Fields == 0 || own.ValuesPer100Records < best.ValuesPer100Records;
-    return other != TFieldSeparator::Whitespace && otherSplitsBetter ? other : named;
+    if (other != TFieldSeparator::Whitespace) return otherSplitsBetter ? other : named;
+    // A table of blanks under a delimiter's name: no delimiter splits it, the plain-text rules do.
+    if (own.Fields == 0 && ReadAsWhitespace(data, size).ValuesPer100Lines >= 200)
+        return TFieldSeparator::Whitespace;
+    return named;
 }
 
 namespace {
@@ -448,9 +454,13 @@ TLayout FindLayout(const char* data, qsizetype size, char separator) {
 enum { kNumbers, kDates, kTexts };
 
 // One thread's rows: its part of every column and what kind of fields each column had.
+// slashed[c]: the slashed dates of column c that fit only month first, only day first, and both;
+// firstText[c]: the first field of column c in a data row that was neither number nor date.
 struct alignas(64) TChunk {
     std::vector<TDoubleArray> columns;
     std::vector<std::array<qsizetype, 3>> kinds;
+    std::vector<std::array<qsizetype, 3>> slashed;
+    std::vector<std::string> firstText;
     bool failed = false;
 };
 
@@ -459,6 +469,8 @@ void ParseRows(const char* data, qsizetype from, qsizetype to, char separator, i
     try {
         out.columns.assign(size_t(columnCount), TDoubleArray());
         out.kinds.assign(size_t(columnCount), {0, 0, 0});
+        out.slashed.assign(size_t(columnCount), {0, 0, 0});
+        out.firstText.assign(size_t(columnCount), std::string());
         // Room for the rows this part is likely to hold, judged by its first line.
         const char* firstEnd = static_cast<const char*>(std::memchr(data + from, '\n', size_t(to - from)));
         const qsizetype lineBytes =
@@ -474,6 +486,7 @@ void ParseRows(const char* data, qsizetype from, qsizetype to, char separator, i
         const bool commaIsPoint = separator != ',';
         const unsigned flags = commaIsPoint ? numparse::kCommaIsPoint : numparse::kPointOnly;
         std::vector<TFieldKind> rowKinds(static_cast<size_t>(columnCount));
+        std::vector<std::string> rowTexts(static_cast<size_t>(columnCount));
         std::string scratch;
         const char* p = data + from;
         const char* end = data + to;
@@ -506,15 +519,28 @@ void ParseRows(const char* data, qsizetype from, qsizetype to, char separator, i
                 p, end, separator, scratch,
                 [&](const char* b, const char* e) {
                     Extended value = kMissing;
-                    const TFieldKind kind = ParseField(b, e, commaIsPoint, value);
+                    unsigned fit = dateforms::kNotSlashed;
+                    const TFieldKind kind = ParseField(b, e, commaIsPoint, value, &fit);
+                    if (column < columnCount) {
+                        if (fit != dateforms::kNotSlashed) ++out.slashed[size_t(column)][fit - 1];
+                        if (kind == TFieldKind::Text && out.firstText[size_t(column)].empty())
+                            rowTexts[size_t(column)].assign(b, e);
+                    }
                     store(kind, value);
                 },
                 plainNumber);
             if (!anyValue) {
-                for (int c = 0; c < column; ++c)
+                for (int c = 0; c < column; ++c) {
                     out.columns[size_t(c)].removeLast();
+                    rowTexts[size_t(c)].clear();
+                }
                 continue;
             }
+            for (int c = 0; c < column; ++c)
+                if (!rowTexts[size_t(c)].empty()) {
+                    out.firstText[size_t(c)].swap(rowTexts[size_t(c)]);
+                    rowTexts[size_t(c)].clear();
+                }
             if (++rows > maxRows) throw std::bad_alloc();
             for (int c = 0; c < column; ++c) {
                 const TFieldKind kind = rowKinds[size_t(c)];
@@ -551,6 +577,49 @@ std::vector<qsizetype> SplitAtLines(const char* data, qsizetype from, qsizetype 
     return bounds;
 }
 
+QString ColumnTitle(int column, const QString& name) {
+    const QString number = QStringLiteral("Столбец ") + QString::number(column + 1);
+    return name.isEmpty() ? number : number + QStringLiteral(" «") + name + QStringLiteral("»");
+}
+
+// A slashed date column is read month first unless a date in it fits only day first. The dates
+// that fitted both orders were stored month first and are turned then, which needs every value of
+// the column to be a slashed date.
+void SettleSlashedOrder(TDoubleArray& column, const std::array<qsizetype, 3>& kinds,
+                        const std::array<qsizetype, 3>& slashed, const QString& title, QStringList& notes) {
+    const qsizetype monthFirstOnly = slashed[0], dayFirstOnly = slashed[1], both = slashed[2];
+    if (monthFirstOnly + dayFirstOnly + both == 0) return;
+    const bool allSlashed = kinds[kNumbers] == 0 && monthFirstOnly + dayFirstOnly + both == kinds[kDates];
+    if (dayFirstOnly > 0 && monthFirstOnly == 0 && allSlashed) {
+        if (both > 0)
+            for (Extended& v : column)
+                if (!std::isnan(v)) v = dateforms::AsDayFirst(v);
+        return;
+    }
+    if (dayFirstOnly > 0)
+        notes.append(title + QStringLiteral(": в датах с косой чертой первым стоит то месяц, то день; ") +
+                     QStringLiteral("прочитаны как месяц/день/год, где это возможно."));
+    else if (monthFirstOnly == 0)
+        notes.append(title + QStringLiteral(": по датам вида 01/02/2003 не понять, что стоит первым, ") +
+                     QStringLiteral("месяц или день; прочитаны как месяц/день/год."));
+}
+
+// Unix time: a column named so whose every value is whole seconds from 1980 to 2100.
+bool IsEpochColumn(const QString& name, const TDoubleArray& column) {
+    static const QStringList kNames{QStringLiteral("time"),     QStringLiteral("timestamp"),
+                                    QStringLiteral("epoch"),    QStringLiteral("unix time"),
+                                    QStringLiteral("unixtime"), QStringLiteral("unix_time")};
+    if (!kNames.contains(name.trimmed(), Qt::CaseInsensitive)) return false;
+    constexpr Extended kFrom = 315532800, kTo = 4102444800; // 1980-01-01, 2100-01-01
+    bool any = false;
+    for (Extended v : column) {
+        if (std::isnan(v)) continue;
+        if (v < kFrom || v > kTo || v != std::floor(v)) return false;
+        any = true;
+    }
+    return any;
+}
+
 } // namespace
 
 bool ReadTable(const char* data, qsizetype size, TFieldSeparator separatorKind, int threads,
@@ -584,21 +653,44 @@ bool ReadTable(const char* data, qsizetype size, TFieldSeparator separatorKind, 
         if (chunk.failed) throw std::bad_alloc();
 
     for (int c = 0; c < layout.Columns; ++c) {
-        std::array<qsizetype, 3> kinds{0, 0, 0};
-        for (const TChunk& chunk : chunks)
-            for (int k = 0; k < 3; ++k)
+        std::array<qsizetype, 3> kinds{0, 0, 0}, slashed{0, 0, 0};
+        std::string firstText;
+        for (const TChunk& chunk : chunks) {
+            for (int k = 0; k < 3; ++k) {
                 kinds[size_t(k)] += chunk.kinds[size_t(c)][size_t(k)];
+                slashed[size_t(k)] += chunk.slashed[size_t(c)][size_t(k)];
+            }
+            if (firstText.empty()) firstText = chunk.firstText[size_t(c)];
+        }
         const qsizetype values = kinds[kNumbers] + kinds[kDates];
-        // Columns of names, tickers and comments are passed over, and so are empty ones.
-        if (values == 0 || values < kinds[kTexts]) continue;
+        const QString name = c < layout.Names.size() ? layout.Names[c] : QString();
+        // Columns of names, tickers and comments are passed over, and so are empty ones; the user
+        // learns which and why.
+        if (values == 0 || values < kinds[kTexts]) {
+            if (kinds[kTexts] > 0)
+                table.Notes.append(ColumnTitle(c, name) + QStringLiteral(" пропущен: значение «") +
+                                   DecodeText(firstText.data(), qsizetype(firstText.size())) +
+                                   QStringLiteral("» не число и не дата."));
+            continue;
+        }
         TDoubleArray column = std::move(chunks[0].columns[size_t(c)]);
         for (size_t k = 1; k < parts; ++k) {
             column.append(chunks[k].columns[size_t(c)]);
             chunks[k].columns[size_t(c)] = TDoubleArray();
         }
+        bool dates = kinds[kDates] > kinds[kNumbers];
+        if (dates) SettleSlashedOrder(column, kinds, slashed, ColumnTitle(c, name), table.Notes);
+        if (!dates && IsEpochColumn(name, column)) {
+            for (Extended& v : column)
+                v = v / 86400 + 25569;
+            dates = true;
+            table.Notes.append(
+                ColumnTitle(c, name) +
+                QStringLiteral(" прочитан как время Unix: секунды от 1 января 1970 года (UTC)."));
+        }
         table.Columns.append(std::move(column));
-        table.Names.append(c < layout.Names.size() ? layout.Names[c] : QString());
-        table.DateColumns.append(kinds[kDates] > kinds[kNumbers]);
+        table.Names.append(name);
+        table.DateColumns.append(dates);
     }
     table.HeaderLines = layout.HeaderLines;
     if (progress) progress(100);

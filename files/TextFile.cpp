@@ -502,8 +502,15 @@ bool TTextFile::StopWhenChanged() {
 
 bool TTextFile::Finish(bool anyNumeric) {
     if (anyNumeric) return true;
-    return Fail(3, QStringLiteral("Файл ") + filesave::Quoted(fileName_) +
-                       QStringLiteral(" не содержит численных данных."));
+    QString message = QStringLiteral("Файл ") + filesave::Quoted(fileName_) +
+                      QStringLiteral(" не содержит численных данных.");
+    // Where the reading chose or was given a delimiter, another choice may read the file.
+    if (!IsClipboardSource(fileName_) &&
+        (FieldSeparator != TFieldSeparator::Whitespace || usedSeparator_ != TFieldSeparator::Whitespace))
+        message +=
+            QStringLiteral("\nРазделитель полей: «") + delimited::SeparatorCaption(usedSeparator_) +
+            QStringLiteral("»; другой выбирается в списке «Разделитель:» (в командной строке: --separator).");
+    return Fail(3, message);
 }
 
 QString ClipboardSource() {
@@ -609,6 +616,7 @@ bool TTextFile::ReadDelimited(const char* data, qsizetype size) {
     columnWidths_.append(TIntArray(width, 16));
     rowsAsLines_.append(true);
     AppendColumnsInfo(table.Names, table.DateColumns);
+    notes_ = std::move(table.Notes);
     return true;
 }
 
@@ -775,6 +783,7 @@ void TTextFile::Clear() {
     rowsAsLines_.clear();
     columnNames_.clear();
     dateColumns_.clear();
+    notes_.clear();
     usedSeparator_ = TFieldSeparator::Whitespace;
     separatorAmbiguous_ = false;
 }

@@ -9,6 +9,7 @@ class TMappedFile;
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -76,6 +77,9 @@ public:
     // there is none) and whether it holds dates and times. Empty lists for other variables.
     QStringList ColumnNames(int index) const;
     QList<bool> DateColumns(int index) const;
+    // What the last reading of delimited text decided on its own (columns passed over and why, the
+    // order of day and month in dates), one sentence each.
+    const QStringList& Notes() const { return notes_; }
 
     // How files are split into fields: Whitespace keeps the plain-text rules; Auto takes the comma
     // for .csv, the tab for .tsv and otherwise what the first lines suggest.
@@ -141,6 +145,7 @@ private:
     QList<bool> rowsAsLines_;
     QList<QStringList> columnNames_;
     QList<QList<bool>> dateColumns_;
+    QStringList notes_;
     TFieldSeparator usedSeparator_ = TFieldSeparator::Whitespace;
     bool separatorAmbiguous_ = false;
     TSeparatorSet separators_ = TSeparatorSet::Default();

@@ -22,6 +22,8 @@ packages=(
     poppler-utils
     # the test that reads our metafiles back with another program (LibreOffice Draw converts EMF to PNG)
     libreoffice-draw-nogui
+    # the date forms of delimited text (Howard Hinnant's date library, header only)
+    libhowardhinnant-date-dev
     # MAT-file fixtures and the test that reads scipy's own files
     python3-numpy python3-scipy
     "$@"

@@ -280,6 +280,17 @@ TMFDataArr TCalcMath::GraphTable(const QString& formula, const QList<TGraphRef>&
     return table;
 }
 
+bool TCalcMath::ArgumentsAreDates(const QString& formula, const QList<TGraphRef>& numbering) const {
+    bool any = false;
+    for (const int n : calcmath::GraphReferences(formula)) {
+        const TGraph* g = n < numbering.size() ? numbering[n].Window->GraphByID(numbering[n].Id) : nullptr;
+        if (!g) continue;
+        if (!g->DateTimeArg()) return false;
+        any = true;
+    }
+    return any;
+}
+
 std::optional<Extended> TCalcMath::IntervalValue(const QString& text,
                                                  const QList<TGraphRef>& numbering) const {
     QString formula = text.toUpper();
@@ -393,11 +404,14 @@ TCalcOutcome TCalcMath::Calculate(const QString& line) {
             continue;
         }
         touched.Touch(window);
+        // A result over graphs of dates keeps their argument's kind.
+        const bool dates = ArgumentsAreDates(formula, numbering);
         if (overwritten) {
-            overwritten->SetData(r.X, r.Y);
+            if (overwritten->SetData(r.X, r.Y) && dates) overwritten->SetDateTimeArg(true);
         } else {
             if (NewGraphName.isEmpty()) NewGraphName = line;
-            window->AddGraph(NewGraphName, false, {}, r.X, r.Y);
+            if (window->AddGraph(NewGraphName, false, {}, r.X, r.Y) && dates)
+                window->GraphByIndex(window->GraphCount() - 1)->SetDateTimeArg(true);
         }
     }
     NewGraphName.clear();

@@ -169,6 +169,8 @@ private:
     void SettingChanged();
     mathfuncs::TEvalSettings EvalSettings() const;
     TMFDataArr GraphTable(const QString& formula, const QList<TGraphRef>& numbering) const;
+    // Whether the formula refers to graphs and every one of them has dates and times as argument.
+    bool ArgumentsAreDates(const QString& formula, const QList<TGraphRef>& numbering) const;
     std::optional<Extended> IntervalValue(const QString& text, const QList<TGraphRef>& numbering) const;
     bool BuildCommonArgument(const QList<TGraphRef>& numbering, TDoubleArray& arg);
 

@@ -812,9 +812,13 @@ TFiltrationModel::TGraphOutcome TFiltrationModel::FilterGraph(const TDoubleArray
 void TFiltrationModel::Store(TGraph& g, const TDoubleArray& rx, const TDoubleArray& ry) {
     TSuperGrWindow& target = *target_;
     const QString name = g.Name() + QStringLiteral(" (Filtered)");
+    // The result keeps its source's kind of argument.
     if (OutputIndex == 0) {
-        if (target.AddGraph(name, false, {}, rx, ry))
-            target.GraphByIndex(target.GraphCount() - 1)->SetLayer(0);
+        if (target.AddGraph(name, false, {}, rx, ry)) {
+            TGraph* added = target.GraphByIndex(target.GraphCount() - 1);
+            added->SetLayer(0);
+            added->SetDateTimeArg(g.DateTimeArg());
+        }
         return;
     }
     TGraph* destination = &g;
@@ -823,5 +827,8 @@ void TFiltrationModel::Store(TGraph& g, const TDoubleArray& rx, const TDoubleArr
         destination = target.GraphByID(id);
         if (!destination) return;
     }
-    if (destination->SetData(rx, ry)) destination->SetName(name);
+    if (destination->SetData(rx, ry)) {
+        destination->SetName(name);
+        destination->SetDateTimeArg(g.DateTimeArg());
+    }
 }

@@ -815,12 +815,16 @@ TEST(AddGraphsTexts, SummaryEndings) {
 // Delimited tables
 
 TEST_F(AddGraphsFixture, HeaderNamesGapsAndDatesMakeTheGraphs) {
-    model.LoadSources({Write(QStringLiteral("prices.csv"), "date,ticker,open,close\n"
-                                                           "2000-01-03,X,1,2\n"
-                                                           "2000-01-04,X,,3\n"
-                                                           "2000-01-06,X,4,NA\n")});
+    const QString path = Write(QStringLiteral("prices.csv"), "date,ticker,open,close\n"
+                                                             "2000-01-03,X,1,2\n"
+                                                             "2000-01-04,X,,3\n"
+                                                             "2000-01-06,X,4,NA\n");
+    model.LoadSources({path});
     const TArrayNode& array = Array();
-    ASSERT_EQ(array.Series.size(), 3); // the ticker column is passed over
+    ASSERT_EQ(array.Series.size(), 3); // the ticker column is passed over, and the user is told
+    EXPECT_EQ(asker.Messages,
+              QStringList{U("Файл ") + path +
+                          U("\nСтолбец 2 «ticker» пропущен: значение «X» не число и не дата.")});
     EXPECT_EQ(array.Series[1].Caption, QStringLiteral("open"));
     EXPECT_EQ(model.ArgumentItems(array)[0], U("Общий (date)"));
     ASSERT_EQ(model.Build(), 2);

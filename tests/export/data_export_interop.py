@@ -5,7 +5,8 @@ Usage: data_export_interop.py TARVELO mat|xlsx|txt
   mat   scipy.io.loadmat finds each graph as an N x 2 matrix under its variable name
   xlsx  the workbook opens with zipfile, its sheets are named after the graphs and hold the values;
         where LibreOffice is installed, its conversion of the first sheet to CSV holds them too
-  txt   the table has one line per node with the argument and the value of each graph
+  txt   a table per graph, headed by the column names, one line per node with the argument and the
+        value, every number as written
 Exits with 77 (skipped) when scipy is missing for the MAT check.
 """
 import math
@@ -96,14 +97,17 @@ def check_xlsx(path, folder):
 
 
 def check_txt(path):
-    with open(path, encoding="cp1251") as f:
-        tables = f.read().split("Next var")
-    check(len(tables) == 2, "%d variables" % len(tables))
+    with open(path, encoding="cp1251", newline="") as f:
+        text = f.read()
+    check("\r" not in text, "line ends are LF")
+    tables = text.rstrip("\n").split("\n\n")
+    check(len(tables) == 2, "%d tables" % len(tables))
     for g, table in enumerate(tables):
-        lines = [l.split() for l in table.splitlines() if l.strip() and l.split()[0][0] in "-0123456789"]
-        # Six decimals, as the dialog's default number format.
-        check([(float(a), float(b)) for a, b in lines] == [(x, round(y, 6)) for x, y in expected(g)],
-              "variable %d holds %s" % (g, lines))
+        lines = table.splitlines()
+        check(lines[0].split() == ["X", NAMES[g]], "table %d is headed %r" % (g, lines[0]))
+        # Every value as written, to the last digit.
+        values = [tuple(float(v) for v in line.split()) for line in lines[1:]]
+        check(values == expected(g), "table %d holds %s" % (g, values))
 
 
 def main():

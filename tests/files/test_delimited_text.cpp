@@ -2,6 +2,8 @@
 #include "files/TextFile.h"
 #include "tests/common/TestFiles.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -98,6 +100,41 @@ TEST(DelimitedDates, IsoAndDayFirstInDaysSince1899) {
     }
 }
 
+// Every other form reads as the ISO text of the same moment does.
+TEST(DelimitedDates, OtherFormsAsTheirIsoText) {
+    const struct {
+        const char* text;
+        const char* iso; // nullptr: not a date
+    } cases[] = {
+        {"19-Sep-03", "2003-09-19"},
+        {"19-Sep-2003", "2003-09-19"},
+        {"19-SEP-2003 14:05:06.25", "2003-09-19 14:05:06.25"},
+        {"1-Sep-98", "1998-09-01"},
+        {"Sep 19 2003", "2003-09-19"},
+        {"September 19, 2003 14:05", "2003-09-19 14:05"},
+        {"09/19/2003", "2003-09-19"},
+        {"19/09/2003 23:59:59.999999", "2003-09-19 23:59:59.999999"},
+        {"9/1/2003", "2003-09-01"}, // month first where both fit
+        {"19.09.2003 14:05:06.5", "2003-09-19 14:05:06.5"},
+        {"2003/09/19T14:05", "2003-09-19 14:05"},
+        {"31-Sep-2003", nullptr},
+        {"19-Sex-2003", nullptr},
+        {"Sep 19 03", nullptr},
+        {"1/2/3", nullptr},
+        {"13/13/2003", nullptr},
+        {"09/19/2003 25:00", nullptr},
+        {"09/19/2003x", nullptr},
+    };
+    for (const auto& c : cases) {
+        Extended days = 0, expected = 0;
+        const bool read = delimited::ParseDateTime(c.text, c.text + std::strlen(c.text), days);
+        EXPECT_EQ(read, c.iso != nullptr) << c.text;
+        if (!c.iso) continue;
+        ASSERT_TRUE(delimited::ParseDateTime(c.iso, c.iso + std::strlen(c.iso), expected));
+        EXPECT_EQ(days, expected) << c.text;
+    }
+}
+
 TEST(DelimitedFields, NumbersMissingDatesAndText) {
     struct Case {
         const char* text;
@@ -179,6 +216,91 @@ TEST_F(DelimitedTextTest, NothingNumericIsRefused) {
     EXPECT_FALSE(Load("a,b\nc,d\n", "words.csv"));
     EXPECT_EQ(file.ErrorCode(), 3);
     EXPECT_EQ(file.VariableCount(), 0);
+    // The refusal names the separator tried and where to choose another.
+    EXPECT_TRUE(file.ErrorMessage().contains(QStringLiteral("«запятая»")))
+        << file.ErrorMessage().toStdString();
+    EXPECT_TRUE(file.ErrorMessage().contains(QStringLiteral("«Разделитель:»")));
+}
+
+// A column of each date form, with and without times: the forms that day or month first both
+// fit are settled by the column's other dates.
+TEST_F(DelimitedTextTest, DateColumnsOfEveryForm) {
+    const char* const forms[] = {"dd-MMM-yy",  "dd-MMM-yyyy", "MMM dd yyyy", "MM/dd/yyyy",
+                                 "dd/MM/yyyy", "dd.MM.yyyy",  "yyyy/MM/dd",  "yyyy-MM-dd"};
+    const QDateTime start(QDate(2003, 9, 1), QTime(0, 0));
+    for (const char* form : forms)
+        for (const QString& time : {QString(), QStringLiteral(" hh:mm:ss.zzz")}) {
+            const QString format = QString::fromLatin1(form) + time;
+            QByteArray text("when,value\n");
+            QString iso;
+            for (int i = 0; i < 20; ++i) {
+                const QDateTime moment = start.addSecs(qint64(i) * 86400 + i * 3661).addMSecs(i * 7);
+                text += QLocale::c().toString(moment, format).toLatin1() + ',' + QByteArray::number(i) + '\n';
+                iso = QLocale::c().toString(moment, QStringLiteral("yyyy-MM-dd") + time);
+            }
+            ASSERT_TRUE(Load(text, "dates.csv")) << format.toStdString() << file.ErrorMessage().toStdString();
+            EXPECT_EQ(file.DateColumns(0), (QList<bool>{true, false})) << format.toStdString();
+            EXPECT_TRUE(file.Notes().isEmpty()) << format.toStdString();
+            TDoubleArray2 columns;
+            ASSERT_TRUE(file.GetColumns(0, columns));
+            Extended last = 0;
+            const QByteArray isoBytes = iso.toLatin1();
+            ASSERT_TRUE(delimited::ParseDateTime(isoBytes.begin(), isoBytes.end(), last));
+            ASSERT_EQ(columns[0].size(), 20);
+            EXPECT_EQ(columns[0].last(), last) << format.toStdString();
+            Extended first = 0;
+            const char* firstIso = "2003-09-01";
+            ASSERT_TRUE(delimited::ParseDateTime(firstIso, firstIso + 10, first));
+            EXPECT_EQ(columns[0].first(), first) << format.toStdString(); // 01/09 or 09/01: day first settled
+        }
+}
+
+TEST_F(DelimitedTextTest, WhatTheReadingDecidedIsNoted) {
+    const struct {
+        const char* text;
+        qsizetype columns;
+        const char* note; // nullptr: none
+    } cases[] = {
+        {"when,v\n1/2/2003,1\n3/4/2003,2\n", 2, "Столбец 1 «when»: по датам вида 01/02/2003 не понять"},
+        {"when,v\n1/2/2003,1\n13/4/2003,2\n4/13/2003,3\n", 2, "первым стоит то месяц, то день"},
+        {"d,ticker,v\n2003-01-02,AB,1\n2003-01-03,CD,2\n", 2, "Столбец 2 «ticker» пропущен: значение «AB»"},
+        {"1;2;x y\n3;4;z\n", 2, "Столбец 3 пропущен: значение «x y» не число и не дата."},
+        {"timestamp,v\n1063978200,1\n1063978260,2\n", 2, "Столбец 1 «timestamp» прочитан как время Unix"},
+        {"time,v\n0,1\n60,2\n", 2, nullptr}, // seconds from a start are no dates
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Load(c.text, "noted.csv")) << c.text;
+        EXPECT_EQ(Columns().size(), c.columns) << c.text;
+        if (!c.note) {
+            EXPECT_TRUE(file.Notes().isEmpty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(file.Notes().size(), 1) << c.text;
+        EXPECT_TRUE(file.Notes()[0].contains(QString::fromUtf8(c.note))) << file.Notes()[0].toStdString();
+    }
+    ASSERT_TRUE(Load("timestamp,v\n1063978200,1\n", "epoch.csv"));
+    EXPECT_EQ(Columns()[0], QStringLiteral("37883.5625")); // 2003-09-19 13:30 UTC
+    EXPECT_EQ(file.DateColumns(0), (QList<bool>{true, false}));
+}
+
+// Whatever the extension says, the lines tell how their fields are separated.
+TEST_F(DelimitedTextTest, SeparatorsWhateverTheExtension) {
+    const struct {
+        const char* name;
+        const char* text;
+        TFieldSeparator used;
+    } cases[] = {
+        {"blanks.csv", "x y\n1 2\n3 4\n", TFieldSeparator::Whitespace},
+        {"tabs.csv", "x\ty\n1\t2\n3\t4\n", TFieldSeparator::Tab},
+        {"aligned.csv", "   x      y\n   1.5    2\n   3      4\n", TFieldSeparator::Whitespace},
+        {"commas.txt", "x,y\n1.5,2\n3.5,4\n", TFieldSeparator::Comma},
+        {"semicolons.tsv", "x;y\n1,5;2\n3;4\n", TFieldSeparator::Semicolon},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Load(c.text, c.name)) << c.name << file.ErrorMessage().toStdString();
+        EXPECT_EQ(file.UsedSeparator(), c.used) << c.name;
+        EXPECT_EQ(Columns().size(), 2) << c.name;
+    }
 }
 
 TEST_F(DelimitedTextTest, AWideHeaderOverShortRowsIsRefused) {

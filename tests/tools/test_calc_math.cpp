@@ -198,6 +198,26 @@ TEST_F(CalcMathTest, OverwritesTheCurrentGraphInPlace) {
     EXPECT_EQ(GraphY(window.GraphByIndex(1)), Ramp(5, 2, 2));
 }
 
+// A result keeps the dates of its graphs' arguments, in a new graph and in an overwritten one.
+TEST_F(CalcMathTest, ResultsOverDateGraphsKeepDates) {
+    AddThree();
+    window.GraphByIndex(0)->SetDateTimeArg(true);
+    window.GraphByIndex(1)->SetDateTimeArg(true);
+    const struct {
+        const char16_t* line;
+        bool dates;
+    } cases[] = {{u"y(0)*2", true}, {u"y(0)+y(1)", true}, {u"y(0)+y(2)", false}, {u"y(2)", false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(calc.Calculate(QString::fromUtf16(c.line)).Succeeded);
+        EXPECT_EQ(window.GraphByIndex(window.GraphCount() - 1)->DateTimeArg(), c.dates)
+            << QString::fromUtf16(c.line).toStdString();
+    }
+    calc.Overwrite = true;
+    calc.OverwriteTarget = 2;
+    ASSERT_TRUE(calc.Calculate(u"y(0)"_s).Succeeded);
+    EXPECT_TRUE(window.GraphByIndex(2)->DateTimeArg());
+}
+
 TEST_F(CalcMathTest, SeveralGraphsGetTheWindowsNamesAndOneUndo) {
     AddThree();
     ASSERT_TRUE(calc.Calculate(u"y(1:2)"_s).Succeeded);

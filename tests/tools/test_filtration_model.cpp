@@ -496,7 +496,7 @@ TEST_F(FiltrationFixture, IntervalThatIsNoNumberClosesWithoutFiltering) {
 }
 
 TEST_F(FiltrationFixture, NewGraphsGoOnTopAndAreNotFilteredAgain) {
-    Add(Ramp(6), Ramp(6), U("a"));
+    Add(Ramp(6), Ramp(6), U("a"))->SetDateTimeArg(true);
     Add(Ramp(6), Ramp(6, 1), U("b"));
     Open(ftMovingAverage);
     model.SetScope(fsAllGraphs);
@@ -506,6 +506,9 @@ TEST_F(FiltrationFixture, NewGraphsGoOnTopAndAreNotFilteredAgain) {
     EXPECT_EQ(window.GraphByIndex(3)->Name(), U("b (Filtered)"));
     EXPECT_EQ(window.GraphByIndex(3)->Layer(), 0);
     EXPECT_EQ(window.GraphByIndex(2)->Layer(), 1);
+    // Each keeps its source's kind of argument.
+    EXPECT_TRUE(window.GraphByIndex(2)->DateTimeArg());
+    EXPECT_FALSE(window.GraphByIndex(3)->DateTimeArg());
 }
 
 TEST_F(FiltrationFixture, SelectedGraphsOnly) {
@@ -522,6 +525,7 @@ TEST_F(FiltrationFixture, SelectedGraphsOnly) {
 
 TEST_F(FiltrationFixture, OneGraphIntoAnotherNamedGraph) {
     TGraph* source = Add(Ramp(6), Values({0, 6, 0, 6, 0, 6}), U("source"));
+    source->SetDateTimeArg(true);
     TGraph* other = Add(Ramp(3), Ramp(3), U("other"));
     Open(ftMovingAverage);
     model.GraphIndex = 0;
@@ -531,6 +535,7 @@ TEST_F(FiltrationFixture, OneGraphIntoAnotherNamedGraph) {
     model.OutputIndex = 3;
     model.Apply();
     EXPECT_EQ(other->Name(), U("source (Filtered)"));
+    EXPECT_TRUE(other->DateTimeArg());
     EXPECT_EQ(GraphX(other), Ramp(6));
     // Means of three nodes; the ends reflected through (0, 0) and (5, 6).
     EXPECT_EQ(GraphY(other), Values({0, 2, 4, 2, 4, 6}));
