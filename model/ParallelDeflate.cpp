@@ -196,6 +196,7 @@ bool CompressZlib(const QList<QByteArrayView>& parts, const TOptions& options, c
     for (const QByteArrayView part : parts)
         for (qsizetype start = 0; start < part.size(); start += kSliceSize)
             slices.push_back(part.sliced(start, std::min(kSliceSize, part.size() - start)));
+    if (slices.empty()) slices.emplace_back(); // no data is one empty slice
     const auto source = [&](qsizetype i, QByteArray&, QByteArrayView& slice) {
         slice = slices[size_t(i)];
         JobAdvance(job, slice.size());
