@@ -20,7 +20,7 @@ for n in $rows; do
     formats="txt mat"
     [ "$n" -lt 1048576 ] && formats="$formats xlsx"
     for format in $formats; do
-        out=/tmp/tarvelo_measurement_$n.$format
+        out=/tmp/tarvelo_export_$n.$format
         /usr/bin/time -f "$n rows, $format: %e s wall, %U s user, %S s system, peak %M KB" \
             "$build/tarvelo" --export="$out" --columns=1:2,1:3 "$data" 2>&1 | grep rows,
         rm -f "$out"
