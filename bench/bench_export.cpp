@@ -9,6 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 namespace {
 constexpr int Graphs = 10, Nodes = 1'000'000;
@@ -40,6 +43,21 @@ struct Export {
     }
 };
 
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM").
+double StatusKB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size() + 1, key + ':') == 0) return std::stod(line.substr(key.size() + 1));
+    return 0;
+}
+
+// Starts the peak of the resident memory afresh from what is resident now, after the memory freed
+// before has gone back to the system.
+void ResetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // Resampling of graphs with offset arguments onto their union.
 void BM_CommonArgumentBlock(benchmark::State& state) {
     Export e(0.25e-3L);
@@ -60,12 +78,21 @@ void BM_WriteBlocks(benchmark::State& state) {
     e.model.Options.CompressedMat = state.range(1) != 0;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("out"));
+    ResetPeakMemory();
+    const double residentKB = StatusKB("VmRSS");
     for (auto _ : state) {
         QString message;
         if (!dataexport::WriteBlocks(e.model, format, file, e.blocks, message))
             state.SkipWithError(message.toUtf8().constData());
     }
-    state.SetItemsProcessed(state.iterations() * (ownArguments ? 2 * Graphs : Graphs + 1) * Nodes);
+    const int64_t values = (ownArguments ? 2 * Graphs : Graphs + 1) * int64_t(Nodes);
+    state.SetItemsProcessed(state.iterations() * values);
+    // What the writing holds beyond the figure and its blocks, against the data as doubles.
+    const double dataMB = values * 8 / 1e6;
+    const double peakMB = (StatusKB("VmHWM") - residentKB) * 1024 / 1e6;
+    state.counters["data_MB"] = dataMB;
+    state.counters["peak_MB"] = peakMB;
+    state.counters["peak_per_data"] = peakMB / dataMB;
 }
 BENCHMARK(BM_WriteBlocks)
     ->ArgNames({"format", "compressed", "own"})

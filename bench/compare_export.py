@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The data of bench_export written by the tools a user would otherwise take, for figures beside the
 program's in the same run: ten graphs of a million nodes, each with its own argument (ten sheets or
 variables of two columns) or on a common one (one sheet or variable of eleven columns).

@@ -963,23 +963,36 @@ void AppendSubElement(QByteArray& out, uint32_t type, const QByteArray& data) {
 
 constexpr qsizetype kMaxElementSize = std::numeric_limits<uint32_t>::max();
 
-// One variable as a top-level element, without the padding after it; empty when it is too large.
-QByteArray BuildElement(const TMatVar& var) {
-    QByteArray element;
+// One variable as a top-level element, without the padding after it: the parts that make it one
+// after the other. The variable's data is among them as it is, never copied: an export holds its
+// data once.
+struct TElement {
+    QByteArray Head, Between, End; // the tags and paddings around the real and imaginary data
+    QList<QByteArrayView> Parts;
+    qsizetype Size = 0;
+};
+
+// Empty parts when the element is too large.
+TElement BuildElement(const TMatVar& var) {
+    TElement element;
+    const auto plain = [&element](uint32_t type, const QByteArray& data) {
+        if (data.size() > kMaxElementSize) return;
+        AppendU32(element.Head, type);
+        AppendU32(element.Head, uint32_t(data.size()));
+        element.Parts = {element.Head, data};
+        element.Size = element.Head.size() + data.size();
+    };
     if (!var.Supported) {
-        if (var.RealData.size() > kMaxElementSize) return {};
-        AppendU32(element, var.RawType);
-        AppendU32(element, uint32_t(var.RealData.size()));
-        element.append(var.RealData);
+        plain(var.RawType, var.RealData);
         return element;
     }
     if (var.ElementType != miMATRIX) {
-        if (var.RealData.size() > kMaxElementSize) return {};
-        AppendU32(element, var.RealType);
-        AppendU32(element, uint32_t(var.RealData.size()));
-        element.append(var.RealData);
+        plain(var.RealType, var.RealData);
         return element;
     }
+    const auto padding = [](qsizetype size) {
+        return QByteArray(qsizetype(Padded8(uint64_t(size))) - size, '\0');
+    };
     QByteArray body;
     AppendU32(body, miUINT32);
     AppendU32(body, 8);
@@ -990,24 +1003,36 @@ QByteArray BuildElement(const TMatVar& var) {
         AppendU32(dims, uint32_t(d));
     AppendSubElement(body, miINT32, dims);
     AppendSubElement(body, miINT8, codec::ToCp1251(var.Name));
-    AppendSubElement(body, var.RealType, var.RealData);
-    if (var.ArrayFlags & kComplexFlag) AppendSubElement(body, var.ImagType, var.ImagData);
-    if (body.size() > kMaxElementSize) return {};
-    AppendU32(element, miMATRIX);
-    AppendU32(element, uint32_t(body.size()));
-    element.append(body);
+    AppendU32(body, var.RealType);
+    AppendU32(body, uint32_t(var.RealData.size()));
+    element.Between = padding(var.RealData.size());
+    const bool complex = var.ArrayFlags & kComplexFlag;
+    if (complex) {
+        AppendU32(element.Between, var.ImagType);
+        AppendU32(element.Between, uint32_t(var.ImagData.size()));
+        element.End = padding(var.ImagData.size());
+    }
+    const qsizetype bodySize = body.size() + var.RealData.size() + element.Between.size() +
+                               (complex ? var.ImagData.size() + element.End.size() : 0);
+    if (bodySize > kMaxElementSize) return element;
+    AppendU32(element.Head, miMATRIX);
+    AppendU32(element.Head, uint32_t(bodySize));
+    element.Head.append(body);
+    element.Parts = {element.Head, var.RealData, element.Between};
+    if (complex) element.Parts.append({var.ImagData, element.End});
+    element.Size = element.Head.size() - body.size() + bodySize;
     return element;
 }
 
 // Compressed on every core at zlib's default level, a megabyte per slice, and written as it comes,
 // so that a cancel of the writing's job stops it within a slice; `size` gets the bytes written.
-bool WriteCompressed(const QByteArray& element, QIODevice& device, qsizetype& size) {
+bool WriteCompressed(const TElement& element, QIODevice& device, qsizetype& size) {
     size = 0;
     const auto write = [&](const QByteArray& piece) {
         size += piece.size();
         return device.write(piece) == piece.size();
     };
-    return paralleldeflate::CompressZlib(element, {}, write, filesave::TJobScope::Current());
+    return paralleldeflate::CompressZlib(element.Parts, {}, write, filesave::TJobScope::Current());
 }
 
 QByteArray Header() {
@@ -1050,11 +1075,13 @@ bool TMatlabFile::SaveToFile(const QString& name, bool overwrite, bool backup) {
     const auto write = [this](QIODevice& device) {
         if (device.write(Header()) != 128) return false;
         for (const TMatVar& var : vars_) {
-            QByteArray element = BuildElement(var);
-            if (element.isEmpty()) return false;
+            const TElement element = BuildElement(var);
+            if (element.Parts.isEmpty()) return false;
             if (!Compressed) {
-                PadTo8(element);
-                if (device.write(element) != element.size()) return false;
+                for (const QByteArrayView part : element.Parts)
+                    if (device.write(part.data(), part.size()) != part.size()) return false;
+                const qsizetype padding = qsizetype(Padded8(uint64_t(element.Size))) - element.Size;
+                if (device.write(QByteArray(padding, '\0')) != padding) return false;
                 continue;
             }
             // Not padded, like other writers of compressed elements; the size is filled in after.

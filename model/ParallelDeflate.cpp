@@ -14,6 +14,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace paralleldeflate {
 
@@ -188,11 +189,16 @@ bool DeflateSlices(qsizetype count, const TSliceSource& source, const TOptions& 
     return ok;
 }
 
-bool CompressZlib(QByteArrayView data, const TOptions& options, const TSliceSink& sink, TJobProgress* job) {
-    const qsizetype count = (data.size() + kSliceSize - 1) / kSliceSize;
+bool CompressZlib(const QList<QByteArrayView>& parts, const TOptions& options, const TSliceSink& sink,
+                  TJobProgress* job) {
+    // Each part is cut on its own, so that a slice is a view of one part and nothing is copied.
+    std::vector<QByteArrayView> slices;
+    for (const QByteArrayView part : parts)
+        for (qsizetype start = 0; start < part.size(); start += kSliceSize)
+            slices.push_back(part.sliced(start, std::min(kSliceSize, part.size() - start)));
+    if (slices.empty()) slices.emplace_back(); // no data is one empty slice
     const auto source = [&](qsizetype i, QByteArray&, QByteArrayView& slice) {
-        const qsizetype start = i * kSliceSize;
-        slice = data.sliced(start, std::min(kSliceSize, data.size() - start));
+        slice = slices[size_t(i)];
         JobAdvance(job, slice.size());
         return true;
     };
@@ -210,10 +216,15 @@ bool CompressZlib(QByteArrayView data, const TOptions& options, const TSliceSink
     zlibOptions.Checksum = TChecksum::Adler32;
     qsizetype size = 0;
     uint32_t sum = 0;
-    if (!sink(QByteArray(zlibHead, 2)) || !DeflateSlices(count, source, zlibOptions, sink, size, sum, job))
+    if (!sink(QByteArray(zlibHead, 2)) ||
+        !DeflateSlices(qsizetype(slices.size()), source, zlibOptions, sink, size, sum, job))
         return false;
     const char trailer[4] = {char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum)};
     return sink(QByteArray(trailer, 4));
+}
+
+bool CompressZlib(QByteArrayView data, const TOptions& options, const TSliceSink& sink, TJobProgress* job) {
+    return CompressZlib(QList<QByteArrayView>{data}, options, sink, job);
 }
 
 } // namespace paralleldeflate

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include <cstdint>
 #include <functional>
@@ -43,5 +44,8 @@ bool DeflateSlices(qsizetype count, const TSliceSource& source, const TOptions& 
 // The data as a zlib stream, handed to the sink in pieces: the two-byte head, the slices and the
 // adler32 checksum; the job advances by the bytes compressed.
 bool CompressZlib(QByteArrayView data, const TOptions& options, const TSliceSink& sink, TJobProgress* job);
+// The same for the data that the parts make one after the other.
+bool CompressZlib(const QList<QByteArrayView>& parts, const TOptions& options, const TSliceSink& sink,
+                  TJobProgress* job);
 
 } // namespace paralleldeflate

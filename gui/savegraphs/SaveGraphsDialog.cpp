@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -550,6 +551,8 @@ void TSaveGraphsDialog::Save() {
             this, QStringLiteral("Сохранение данных…"),
             [&](QString& error) { return dataexport::WriteBlocks(model_, format, fileName, blocks, error); },
             message)) {
+        // A workbook to be shown leaves no empty file behind in the temporary folder.
+        if (show) QFile::remove(fileName);
         if (!message.isEmpty()) tell(message); // a cancel says nothing and keeps the old file
         return;
     }

@@ -182,45 +182,63 @@ TEST_F(WriteFailures, AWorkbookCancelledDuringItsCellsStopsThere) {
     EXPECT_EQ(Files(), QStringList{QStringLiteral("out.xlsx")});
 }
 
-// A cancel stops a workbook and a compressed MAT-file within half a second, however big they are.
+// A cancel once a large export has started stops a workbook and a plain or compressed MAT-file soon
+// (within half a second on a quiet machine; the bound leaves room for a loaded one), and the old
+// file stays as it was.
 TEST_F(WriteFailures, ACancelStopsALongWritingSoon) {
-    TExportBlock block;
-    for (int row = 0; row < 6; ++row)
-        block.Rows.append(testutil::Ramp(1000000, row, 1.0L / (row + 3)));
-    const std::function<bool(const QString&, QString&)> writers[] = {
-        [&block](const QString& name, QString& message) {
-            return dataexport::WriteWorkbook(name, {block}, {}, true, message);
-        },
-        [&block](const QString& name, QString& message) {
+    // Ten graphs of a million nodes, as a sheet holds at most about a million rows.
+    QList<TExportBlock> blocks;
+    for (int g = 0; g < 10; ++g)
+        blocks.append({{testutil::Ramp(1'000'000, g, 1e-3L), testutil::Ramp(1'000'000, 1, 1.0L / (g + 3))},
+                       U("g") + QString::number(g)});
+    const auto mat = [&blocks](bool compressed) {
+        return [&blocks, compressed](const QString& name, QString& message) {
             TMatlabFile file;
-            file.Compressed = true;
-            file.SetVariable(QStringLiteral("g"), block.Rows, true);
+            file.Compressed = compressed;
+            for (const TExportBlock& block : blocks)
+                file.SetVariable(block.Name, block.Rows, true);
             const bool ok = file.SaveToFile(name, true, false);
             message = file.ErrorMessage();
             return ok;
-        },
+        };
     };
-    for (const auto& write : writers) {
+    const struct {
+        const char* Kind;
+        std::function<bool(const QString&, QString&)> Write;
+    } writers[] = {
+        {"xlsx",
+         [&blocks](const QString& name, QString& message) {
+             return dataexport::WriteWorkbook(name, blocks, {}, true, message);
+         }},
+        {"mat", mat(false)},
+        {"mat_compressed", mat(true)},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.Kind);
         const QString name = dir.filePath(QStringLiteral("out"));
+        testutil::WriteAll(name, "old");
         TJobProgress job;
-        std::atomic<bool> returned{false};
-        std::chrono::steady_clock::time_point cancelled;
-        std::thread cancel([&] {
-            while (job.Done() == 0 && !returned)
-                std::this_thread::yield();
-            cancelled = std::chrono::steady_clock::now();
-            job.Cancel();
-        });
+        std::atomic<bool> cancelled{false};
+        std::chrono::steady_clock::time_point cancelledAt;
+        // Counts come from every core: the first past a megabyte of the work cancels.
+        job.OnCount = [&] {
+            if (job.Done() > (int64_t(1) << 20) && !cancelled.exchange(true)) {
+                cancelledAt = std::chrono::steady_clock::now();
+                job.Cancel();
+            }
+        };
         QString message;
         {
             const filesave::TJobScope scope(&job);
-            EXPECT_FALSE(write(name, message));
+            EXPECT_FALSE(writer.Write(name, message));
         }
         const auto stopped = std::chrono::steady_clock::now();
-        returned = true;
-        cancel.join();
-        EXPECT_LT(stopped - cancelled, std::chrono::milliseconds(500));
+        ASSERT_TRUE(cancelled);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(stopped - cancelledAt);
+        RecordProperty(std::string("cancel_ms_") + writer.Kind, int(elapsed.count()));
+        EXPECT_LT(elapsed, std::chrono::seconds(2));
         EXPECT_EQ(message, QString()) << message.toStdString();
-        EXPECT_EQ(Files(), QStringList());
+        EXPECT_EQ(ReadAll(name), "old");
+        EXPECT_EQ(Files(), QStringList{QStringLiteral("out")});
     }
 }

@@ -1,4 +1,5 @@
 #include "files/MatlabFile.h"
+#include "files/SafeSave.h"
 #include "gui/savegraphs/SaveGraphsDialog.h"
 #include "tests/common/TestData.h"
 #include "window/SuperGrWindow.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using testutil::Ramp;
 
@@ -119,4 +122,26 @@ TEST_F(SaveGraphsDialogTest, ShownWorkbookStaysWhenNoProgramOpensIt) {
     EXPECT_GT(QFileInfo(opened).size(), 0);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     QFile::remove(opened);
+}
+
+// A workbook to be shown that cannot be written leaves nothing in the temporary folder.
+TEST_F(SaveGraphsDialogTest, ShownWorkbookThatFailsLeavesNoFile) {
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray temp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(dir.path()));
+    dialog.Tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    dialog.FormatBox()->setCurrentIndex(int(TExportFormat::Workbook));
+    dialog.Model().Options.ShowWorkbook = true;
+    {
+        const filesave::TInjectedWriteFailure full(ENOSPC, false);
+        QTest::mouseClick(dialog.SaveButton(), Qt::LeftButton);
+    }
+    if (hadTemp)
+        qputenv("TMPDIR", temp);
+    else
+        qunsetenv("TMPDIR");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Нет места на диске."))) << messages[0].toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    EXPECT_TRUE(dialog.isVisible());
 }
