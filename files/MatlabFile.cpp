@@ -181,7 +181,8 @@ void ReadArrayFlags(const Span& span, uint64_t& pos, TMatVar& var) {
 // Flags, dimensions and name: the head every matrix class shares.
 void ReadMatrixHead(const Span& span, uint64_t& pos, TMatVar& var) {
     const Tag dims = ReadTag(span, pos);
-    if (dims.type != miINT32) throw InvalidFile();
+    // Some writers mark the dimensions unsigned and the name UTF-8.
+    if (dims.type != miINT32 && dims.type != miUINT32) throw InvalidFile();
     var.Dims.clear();
     for (uint32_t i = 0; i < dims.size / 4; ++i) {
         const int32_t d = static_cast<int32_t>(ReadU32(span.data + dims.dataPos + 4 * i));
@@ -190,8 +191,9 @@ void ReadMatrixHead(const Span& span, uint64_t& pos, TMatVar& var) {
     }
     pos = dims.next;
     const Tag name = ReadTag(span, pos);
-    if (name.type != miINT8) throw InvalidFile();
-    var.Name = codec::FromCp1251(reinterpret_cast<const char*>(span.data + name.dataPos), name.size);
+    if (name.type != miINT8 && name.type != miUTF8) throw InvalidFile();
+    const char* text = reinterpret_cast<const char*>(span.data + name.dataPos);
+    var.Name = name.type == miUTF8 ? QString::fromUtf8(text, name.size) : codec::FromCp1251(text, name.size);
     pos = name.next;
 }
 
@@ -269,7 +271,10 @@ bool ReadSparse(const Span& span, uint64_t& pos, TMatVar& var) {
     const uint64_t rows = uint64_t(var.Dims[0]), columns = uint64_t(var.Dims[1]);
     if (uint64_t(columnStart.size()) != columns + 1) throw InvalidFile();
     const Tag values = ReadTag(span, pos);
-    const int width = ElementSize(values.type);
+    // A logical sparse matrix may keep one byte per value whatever type its tag names.
+    const bool bytes = (var.ArrayFlags & kLogicalFlag) && values.size == columnStart.last();
+    const uint32_t valueType = bytes ? miUINT8 : values.type;
+    const int width = ElementSize(valueType);
     if (width == 0) throw InvalidFile();
     const uint64_t count = values.size / uint64_t(width);
     for (qsizetype c = 0; c + 1 < columnStart.size(); ++c)
@@ -285,7 +290,7 @@ bool ReadSparse(const Span& span, uint64_t& pos, TMatVar& var) {
         for (uint32_t k = columnStart[qsizetype(c)]; k < columnStart[qsizetype(c) + 1]; ++k) {
             if (rowOf[k] >= rows) throw InvalidFile();
             const double value =
-                double(ValueAt(span.data + values.dataPos + uint64_t(k) * uint64_t(width), values.type));
+                double(ValueAt(span.data + values.dataPos + uint64_t(k) * uint64_t(width), valueType));
             std::memcpy(dense.data() + (c * rows + rowOf[k]) * 8, &value, 8);
         }
     var.RealData = std::move(dense);
@@ -320,7 +325,12 @@ void ReadContainer(const Span& span, uint64_t pos, const TMatVar& container, con
     QStringList fields;
     for (uint32_t f = 0; f < namesTag.size / length; ++f) {
         const char* name = reinterpret_cast<const char*>(span.data + namesTag.dataPos + uint64_t(f) * length);
-        fields.append(QString::fromLatin1(name, qsizetype(strnlen(name, length))));
+        QString field = QString::fromLatin1(name, qsizetype(strnlen(name, length)));
+        // A name that repeats gets a number in front ("_1_name"), so that each field has a path.
+        const QString plain = field;
+        for (int n = 1; fields.contains(field); ++n)
+            field = u'_' + QString::number(n) + u'_' + plain;
+        fields.append(field);
     }
     pos = namesTag.next;
     for (uint64_t k = 0; k < count; ++k) {
@@ -625,6 +635,36 @@ QByteArray Level4Part(const uint8_t* data, uint64_t bytes, int elementSize, bool
     return part;
 }
 
+// A level-4 sparse matrix, rows of (row, column, value) with the sizes in its last row, made a dense
+// double matrix; false when it is too large or of another form.
+bool Level4SparseToDense(TMatVar& var) {
+    const int width = ElementSize(var.RealType);
+    const int64_t entries = var.Dims[0], parts = var.Dims[1];
+    if (entries < 1 || parts != 3 || (var.ArrayFlags & kComplexFlag)) return false;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(var.RealData.constData());
+    const auto at = [&](int64_t row, int64_t part) {
+        return ValueAt(data + (part * entries + row) * width, var.RealType);
+    };
+    const Extended rows = at(entries - 1, 0), columns = at(entries - 1, 1);
+    if (!(rows >= 0 && columns >= 0 && rows < Extended(std::numeric_limits<int32_t>::max()) &&
+          columns < Extended(std::numeric_limits<int32_t>::max())))
+        return false;
+    const TIntArray dims{int32_t(rows), int32_t(columns)};
+    if (DataBytes(dims, 8) > kLargestDenseSparse) return false;
+    QByteArray dense(qsizetype(DataBytes(dims, 8)), '\0');
+    for (int64_t k = 0; k + 1 < entries; ++k) {
+        const Extended i = at(k, 0), j = at(k, 1);
+        if (!(i >= 1 && i <= rows && j >= 1 && j <= columns)) return false;
+        const double value = double(at(k, 2));
+        std::memcpy(dense.data() + ((int64_t(j) - 1) * int64_t(rows) + int64_t(i) - 1) * 8, &value, 8);
+    }
+    var.ClassId = mxDOUBLE;
+    var.RealType = miDOUBLE;
+    var.Dims = dims;
+    var.RealData = std::move(dense);
+    return true;
+}
+
 void ReadLevel4(const QByteArray& bytes, QList<TMatVar>& vars) {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const uint64_t size = uint64_t(bytes.size());
@@ -671,7 +711,7 @@ void ReadLevel4(const QByteArray& bytes, QList<TMatVar>& vars) {
             var.ImagData = Level4Part(data + pos, partBytes, elementSize, bigEndian);
             pos += partBytes;
         }
-        var.Supported = var.ClassId != mxSPARSE;
+        var.Supported = var.ClassId != mxSPARSE || Level4SparseToDense(var);
         vars.append(std::move(var));
     }
 }

@@ -4,11 +4,18 @@
 #include "files/MatlabFile73.h"
 #include "tests/common/Mat73Writer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <zlib.h>
 
@@ -602,4 +609,88 @@ TEST(MatFileRead, CompressedElementsDeclaringTheirSize) {
     EXPECT_FALSE(file.LoadFromBytes(bytes, QStringLiteral("h.mat")));
     EXPECT_EQ(file.VariableCount(), 0);
     EXPECT_EQ(file.ErrorCode(), matfile::Affordable(uint64_t(0xFFFFFFF8u)) ? 3 : 99);
+}
+
+// Every numeric two-dimensional real array that scipy reads from its own test files (struct fields
+// and cell elements included) reads with the same values here; what the reader refuses is counted.
+TEST(MatFileRead, ScipyCorpusReadsTheSameValues) {
+    if (!ScipyAvailable()) GTEST_SKIP() << "python3-scipy is not installed";
+    const QString data = Python(QStringLiteral("import scipy.io, os, sys\n"
+                                               "print(os.path.dirname(scipy.io.__file__))"),
+                                QString()) +
+                         QStringLiteral("/matlab/tests/data");
+    QStringList files;
+    for (const QString& name : QDir(data).entryList({QStringLiteral("*.mat")}, QDir::Files, QDir::Name))
+        files.append(data + u'/' + name);
+    ASSERT_GT(files.size(), 50) << data.toStdString();
+    QProcess view;
+    view.start(QStringLiteral("/usr/bin/python3"),
+               QStringList{QStringLiteral(TARVELO_FILES_FIXTURES) + QStringLiteral("/../scipy_mat_view.py")} +
+                   files);
+    ASSERT_TRUE(view.waitForFinished(120000));
+    const QStringList lines =
+        QString::fromUtf8(view.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+
+    QMap<QString, std::shared_ptr<TMatlabFile>> loaded;
+    int compared = 0;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(u'\t');
+        if (cells[0] == QLatin1String("#skip")) continue;
+        if (cells[0] == QLatin1String("#file")) {
+            auto& file = loaded[cells[1]];
+            file = std::make_shared<TMatlabFile>();
+            file->NonFiniteAsMissing = true;
+            EXPECT_TRUE(file->LoadFromFile(cells[1])) << file->ErrorMessage().toStdString();
+            continue;
+        }
+        const auto file = loaded.value(cells[0]);
+        ASSERT_TRUE(file) << cells[0].toStdString();
+        const QString where = QFileInfo(cells[0]).fileName() + u' ' + cells[1];
+        const int index = file->IndexOfVariable(cells[1]);
+        TDoubleArray2 values;
+        if (index < 0 || (!file->GetVariable(index, values) && file->ErrorCode() != 12)) {
+            ADD_FAILURE() << where.toStdString() << ": " << file->ErrorMessage().toStdString();
+            continue;
+        }
+        const int rows = cells[2].toInt(), columns = cells[3].toInt();
+        ASSERT_EQ(values.size(), rows) << where.toStdString();
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(values[r].size(), columns) << where.toStdString();
+            for (int c = 0; c < columns; ++c) {
+                const QByteArray text = cells[4 + r * columns + c].toLatin1();
+                const bool floating = text.contains('x') || text.contains("inf") || text.contains("nan");
+                const Extended expected = floating ? Extended(std::strtod(text.constData(), nullptr))
+                                          : text.startsWith('-')
+                                              ? Extended(std::strtoll(text.constData(), nullptr, 10))
+                                              : Extended(std::strtoull(text.constData(), nullptr, 10));
+                const Extended got = values[r][c];
+                // Infinities and NaN are read as missing values.
+                if (std::isfinite(expected))
+                    EXPECT_EQ(got, expected) << where.toStdString() << " (" << r << ", " << c << ")";
+                else
+                    EXPECT_TRUE(std::isnan(got)) << where.toStdString();
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+
+    // What the reader refuses in the files scipy reads, by reason.
+    QMap<QString, int> refused;
+    for (const auto& file : std::as_const(loaded)) {
+        for (int i = 0; i < file->VariableCount(); ++i) {
+            const TMatVar& var = file->Variable(i);
+            if (var.ClassId == matfile::mxCELL || var.ClassId == matfile::mxSTRUCT) continue;
+            TDoubleArray2 values;
+            if (!file->GetVariable(i, values) && file->ErrorCode() != 12) ++refused[file->ErrorMessage()];
+        }
+        for (const QString& note : file->Notes())
+            ++refused[note.section(QStringLiteral(": "), 1)];
+    }
+    int total = 0;
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+        std::printf("refused %d: %s\n", it.value(), it.key().toUtf8().constData());
+        total += it.value();
+    }
+    std::printf("compared %d arrays in %d files, refused %d\n", compared, int(loaded.size()), total);
 }
