@@ -635,36 +635,6 @@ QByteArray Level4Part(const uint8_t* data, uint64_t bytes, int elementSize, bool
     return part;
 }
 
-// A level-4 sparse matrix, rows of (row, column, value) with the sizes in its last row, made a dense
-// double matrix; false when it is too large or of another form.
-bool Level4SparseToDense(TMatVar& var) {
-    const int width = ElementSize(var.RealType);
-    const int64_t entries = var.Dims[0], parts = var.Dims[1];
-    if (entries < 1 || parts != 3 || (var.ArrayFlags & kComplexFlag)) return false;
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(var.RealData.constData());
-    const auto at = [&](int64_t row, int64_t part) {
-        return ValueAt(data + (part * entries + row) * width, var.RealType);
-    };
-    const Extended rows = at(entries - 1, 0), columns = at(entries - 1, 1);
-    if (!(rows >= 0 && columns >= 0 && rows < Extended(std::numeric_limits<int32_t>::max()) &&
-          columns < Extended(std::numeric_limits<int32_t>::max())))
-        return false;
-    const TIntArray dims{int32_t(rows), int32_t(columns)};
-    if (DataBytes(dims, 8) > kLargestDenseSparse) return false;
-    QByteArray dense(qsizetype(DataBytes(dims, 8)), '\0');
-    for (int64_t k = 0; k + 1 < entries; ++k) {
-        const Extended i = at(k, 0), j = at(k, 1);
-        if (!(i >= 1 && i <= rows && j >= 1 && j <= columns)) return false;
-        const double value = double(at(k, 2));
-        std::memcpy(dense.data() + ((int64_t(j) - 1) * int64_t(rows) + int64_t(i) - 1) * 8, &value, 8);
-    }
-    var.ClassId = mxDOUBLE;
-    var.RealType = miDOUBLE;
-    var.Dims = dims;
-    var.RealData = std::move(dense);
-    return true;
-}
-
 void ReadLevel4(const QByteArray& bytes, QList<TMatVar>& vars) {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const uint64_t size = uint64_t(bytes.size());
@@ -711,7 +681,7 @@ void ReadLevel4(const QByteArray& bytes, QList<TMatVar>& vars) {
             var.ImagData = Level4Part(data + pos, partBytes, elementSize, bigEndian);
             pos += partBytes;
         }
-        var.Supported = var.ClassId != mxSPARSE || Level4SparseToDense(var);
+        var.Supported = var.ClassId != mxSPARSE;
         vars.append(std::move(var));
     }
 }

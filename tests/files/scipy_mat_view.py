@@ -4,9 +4,9 @@
 Usage: scipy_mat_view.py FILE...
 One line per numeric two-dimensional real array (struct fields and cell elements included, named by
 the paths the program gives them: s.f, s(2).f, c{3}), tab-separated: file, path, rows, columns, then
-the values row by row, floats as exact hex, integers in decimal. Function handles and objects are
-left out. Each file scipy reads is announced by "#file<TAB>file", each it cannot read by
-"#skip<TAB>file<TAB>reason".
+the values row by row, floats as exact hex, integers in decimal. Function handles, objects and
+level-4 sparse matrices are left out. Each file scipy reads is announced by "#file<TAB>file", each
+it cannot read by "#skip<TAB>file<TAB>reason".
 """
 import sys
 import warnings
@@ -16,11 +16,14 @@ import scipy.io
 import scipy.sparse
 
 
-def walk(path, value, out):
-    # Function handles and objects are refused by the program whatever they hold inside.
+def walk(path, value, out, level4):
+    # Function handles and objects are refused by the program whatever they hold inside, and so are
+    # level-4 sparse matrices.
     if isinstance(value, (scipy.io.matlab.MatlabFunction, scipy.io.matlab.MatlabObject)):
         return
     if scipy.sparse.issparse(value):
+        if level4:
+            return
         value = value.toarray()
     if not isinstance(value, np.ndarray):
         return
@@ -29,11 +32,11 @@ def walk(path, value, out):
         for k, element in enumerate(elements):
             prefix = path if elements.size == 1 else "%s(%d)" % (path, k + 1)
             for field in value.dtype.names:
-                walk(prefix + "." + field, element[field], out)
+                walk(prefix + "." + field, element[field], out, level4)
         return
     if value.dtype == object:  # a cell
         for k, element in enumerate(value.flatten(order="F")):
-            walk("%s{%d}" % (path, k + 1), element, out)
+            walk("%s{%d}" % (path, k + 1), element, out, level4)
         return
     if value.dtype.kind not in "biuf" or value.ndim != 2 or value.size == 0:
         return
@@ -53,10 +56,11 @@ def main():
             print("#skip\t%s\t%s" % (name, type(e).__name__))
             continue
         print("#file\t%s" % name)
+        level4 = scipy.io.matlab.matfile_version(name)[0] == 0
         out = []
         for key, value in data.items():
             if not key.startswith("__"):
-                walk(key, value, out)
+                walk(key, value, out, level4)
         for path, rows, columns, cells in out:
             print("\t".join([name, path, str(rows), str(columns)] + cells))
 
