@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints what scipy.io.loadmat reads from MAT-files, for the reader's corpus test.
+"""Prints what scipy.io.loadmat (h5py for level 7.3) reads from MAT-files, for the reader's corpus test.
 
 Usage: scipy_mat_view.py FILE...
 One line per numeric two-dimensional real array (struct fields and cell elements included, named by
@@ -47,11 +47,25 @@ def walk(path, value, out, level4):
     out.append((path, value.shape[0], value.shape[1], cells))
 
 
+def level73(name):
+    """The top-level numeric datasets of a level 7.3 file, as h5py reads them (transposed to MATLAB's
+    order)."""
+    import h5py
+
+    numeric = {b"double", b"single", b"int8", b"uint8", b"int16", b"uint16", b"int32", b"uint32",
+               b"int64", b"uint64", b"logical"}
+    with h5py.File(name, "r") as f:
+        return {key: f[key][()].T for key in f
+                if isinstance(f[key], h5py.Dataset) and f[key].attrs.get("MATLAB_class") in numeric}
+
+
 def main():
     warnings.simplefilter("ignore")
     for name in sys.argv[1:]:
         try:
             data = scipy.io.loadmat(name)
+        except NotImplementedError:  # level 7.3, which scipy leaves to HDF5
+            data = level73(name)
         except Exception as e:  # the corpus holds damaged files on purpose
             print("#skip\t%s\t%s" % (name, type(e).__name__))
             continue

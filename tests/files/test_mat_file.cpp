@@ -611,8 +611,9 @@ TEST(MatFileRead, CompressedElementsDeclaringTheirSize) {
     EXPECT_EQ(file.ErrorCode(), matfile::Affordable(uint64_t(0xFFFFFFF8u)) ? 3 : 99);
 }
 
-// Every numeric two-dimensional real array that scipy reads from its own test files (struct fields
-// and cell elements included) reads with the same values here; what the reader refuses is counted.
+// Every numeric two-dimensional real array that scipy (h5py for level 7.3) reads from its own test files
+// (struct fields and cell elements included) reads with the same values here; what the reader refuses is
+// counted.
 TEST(MatFileRead, ScipyCorpusReadsTheSameValues) {
     if (!ScipyAvailable()) GTEST_SKIP() << "python3-scipy is not installed";
     const QString data = Python(QStringLiteral("import scipy.io, os, sys\n"
