@@ -279,6 +279,22 @@ int main(int argc, char** argv) {
             column[i] = std::sin(double(i) * 1e-3);
         return mat73::Write(argv[2], {mat73::Doubles("x", {column.size(), 1}, column)}) ? 0 : 1;
     }
+    // A small level 7.3 file of a structure and a cell, for scripts/tour.sh.
+    if (argc == 3 && std::strcmp(argv[1], "--mat73-sample") == 0) {
+        std::vector<double> time(200), signal(200);
+        for (size_t i = 0; i < time.size(); ++i) {
+            time[i] = double(i) * 0.05;
+            signal[i] = std::sin(time[i]) * std::exp(-time[i] / 6);
+        }
+        using namespace mat73;
+        return Write(argv[2],
+                     {Struct("run", {{"time", {Doubles(nullptr, {time.size(), 1}, time)}},
+                                     {"signal", {Doubles(nullptr, {signal.size(), 1}, signal)}},
+                                     {"label", {Text(nullptr, "damped")}}}),
+                      Cell("parts", {Doubles(nullptr, {1, 4}, {1, 4, 9, 16}), Text(nullptr, "note")})})
+                   ? 0
+                   : 1;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
         return Generate(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3])) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--measurement") == 0)

@@ -6,15 +6,18 @@
 #include <hdf5.h>
 #include <matio.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace matfile {
 
@@ -165,9 +168,39 @@ QByteArray Allocated(const QString& name, uint64_t bytes) {
     return QByteArray(qsizetype(bytes), Qt::Uninitialized);
 }
 
-// The whole dataset `/name` in HDF5's own read, which is faster than libmatio's hyperslab read of the
+// A contiguous dataset kept in the memory's own number format is copied straight from the file, on
+// two threads at once: that is all HDF5's read of it would do, on one thread.
+bool ReadContiguous(const QByteArray& path, hid_t dataset, hid_t memoryType, QByteArray& out) {
+    const Hdf5Id<H5Pclose> layout(H5Dget_create_plist(dataset));
+    const Hdf5Id<H5Tclose> fileType(H5Dget_type(dataset));
+    const haddr_t offset = H5Dget_offset(dataset);
+    if (layout.id < 0 || H5Pget_layout(layout.id) != H5D_CONTIGUOUS || fileType.id < 0 ||
+        H5Tequal(fileType.id, memoryType) <= 0 || offset == HADDR_UNDEF ||
+        H5Dget_storage_size(dataset) < hsize_t(out.size()))
+        return false;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const uint64_t size = uint64_t(out.size()), half = (size / 2) & ~uint64_t(4095);
+    const auto copy = [&](uint64_t from, uint64_t to) {
+        for (uint64_t at = from; at < to;) {
+            const ssize_t got = ::pread(descriptor, out.data() + at,
+                                        size_t(std::min<uint64_t>(to - at, 1u << 30)), off_t(offset + at));
+            if (got <= 0) return false;
+            at += uint64_t(got);
+        }
+        return true;
+    };
+    bool secondHalf = false;
+    std::thread second([&] { secondHalf = copy(half, size); });
+    const bool firstHalf = copy(0, half);
+    second.join();
+    ::close(descriptor);
+    return firstHalf && secondHalf;
+}
+
+// The whole dataset `/name` as HDF5 reads it, which is faster than libmatio's hyperslab read of the
 // same data and fills our buffer without a copy.
-void ReadDataset(hid_t file, const matvar_t* v, TMatVar& var) {
+void ReadDataset(const QByteArray& path, hid_t file, const matvar_t* v, TMatVar& var) {
     hid_t memoryType = -1;
     Layout(v->class_type, memoryType, var.RealType);
     const uint64_t count = Count(v);
@@ -177,6 +210,7 @@ void ReadDataset(hid_t file, const matvar_t* v, TMatVar& var) {
     if (dataset.id < 0) throw InvalidFile();
     const Hdf5Id<H5Sclose> space(H5Dget_space(dataset.id));
     if (space.id < 0 || H5Sget_simple_extent_npoints(space.id) != hssize_t(count)) throw InvalidFile();
+    if (ReadContiguous(path, dataset.id, memoryType, var.RealData)) return;
     if (H5Dread(dataset.id, memoryType, H5S_ALL, H5S_ALL, H5P_DEFAULT, var.RealData.data()) < 0)
         throw InvalidFile();
 }
@@ -281,7 +315,7 @@ TLevel73Reading ReadLevel73(const QString& path, TJobProgress* job) {
             if (!info->name) continue;
             TMatVar var = Head(info.get(), QString::fromUtf8(info->name));
             if (ReadsDirectly(info.get())) {
-                ReadDataset(file.id, info.get(), var);
+                ReadDataset(localPath, file.id, info.get(), var);
                 var.Supported = true;
                 JobAdvance(job, var.RealData.size());
             } else if (info->class_type == MAT_C_STRUCT || info->class_type == MAT_C_CELL) {
