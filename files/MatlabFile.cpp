@@ -909,9 +909,12 @@ bool TMatlabFile::Convert(int index, bool byColumns, TDoubleArray2& out) {
         out.resize(lines);
         for (qsizetype l = 0; l < lines; ++l) {
             TDoubleArray& line = out[l];
+            line.reserve(length);
+            PreferHugePages(line.data(), uint64_t(length) * sizeof(Extended));
             line.resize(length);
+            Extended* values = line.data(); // detached once, not per value
             for (qsizetype k = 0; k < length; ++k)
-                line[k] = byColumns ? valueAt(k, l) : valueAt(l, k);
+                values[k] = byColumns ? valueAt(k, l) : valueAt(l, k);
         }
     } catch (const std::bad_alloc&) {
         out.clear();

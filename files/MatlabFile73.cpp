@@ -7,6 +7,7 @@
 #include <matio.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -165,7 +166,9 @@ bool ReadsDirectly(const matvar_t* v) {
 QByteArray Allocated(const QString& name, uint64_t bytes) {
     if (!Affordable(bytes) || bytes > uint64_t(std::numeric_limits<qsizetype>::max()))
         throw OutOfMemory{name, bytes};
-    return QByteArray(qsizetype(bytes), Qt::Uninitialized);
+    QByteArray buffer(qsizetype(bytes), Qt::Uninitialized);
+    PreferHugePages(buffer.data(), bytes);
+    return buffer;
 }
 
 // A contiguous dataset kept in the memory's own number format is copied straight from the file, on
@@ -280,6 +283,14 @@ bool Affordable(uint64_t bytes) {
     if (availableKb == 0) return true; // nothing to go by
     const uint64_t swapKb = UnsignedFromProc("/proc/meminfo", "SwapFree:");
     return bytes / 1024 <= availableKb + swapKb;
+}
+
+void PreferHugePages(void* data, uint64_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (bytes < 2 * kHugePage) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 QString OutOfMemoryFor(const QString& name, uint64_t bytes) {

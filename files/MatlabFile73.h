@@ -33,6 +33,8 @@ TLevel73Reading ReadLevel73(const QString& path, TJobProgress* job);
 // Whether `bytes` more can be allocated: within the address-space limit and the memory the system
 // has available (swap included).
 bool Affordable(uint64_t bytes);
+// Asks for huge pages behind a large buffer, as numpy does: far fewer page faults while it is filled.
+void PreferHugePages(void* data, uint64_t bytes);
 // "Недостаточно памяти." with what the variable would need.
 QString OutOfMemoryFor(const QString& name, uint64_t bytes);
 // A note on an inner array that is not offered.
