@@ -497,75 +497,81 @@ TEST(MatFile, ColumnsComeAsTheFileKeepsThem) {
 
 TEST(MatFileRead, Level73ArraysStructuresAndCellsByTheirPaths) {
     using namespace mat73;
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("v73.mat")).toStdString();
-    const QString big = QStringLiteral("big");
-    std::vector<double> ramp(300000);
-    for (size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = double(i) / 8;
-    ASSERT_TRUE(Write(
-        path,
-        {Doubles("x", {3, 2}, {1, 2, 3, 4.5, 5.5, 6.5}), Doubles("big", {1, ramp.size()}, ramp),
-         Numeric<int16_t>("i16", MAT_C_INT16, MAT_T_INT16, {1, 3}, {-32768, 0, 32767}),
-         Numeric<uint8_t>("u8", MAT_C_UINT8, MAT_T_UINT8, {1, 2}, {0, 255}),
-         Numeric<int64_t>("i64", MAT_C_INT64, MAT_T_INT64, {1, 1}, {-9223372036854775807 - 1}),
-         Numeric<uint8_t>("flag", MAT_C_UINT8, MAT_T_UINT8, {1, 3}, {1, 0, 1}, MAT_F_LOGICAL),
-         Numeric<float>("sgl", MAT_C_SINGLE, MAT_T_SINGLE, {2, 1}, {1.5f, -0.25f}),
-         Doubles("cube", {2, 1, 2}, {1, 2, 3, 4}), Complex("cplx", {1, 2}, {3, 4}), Text("txt", "Hi"),
-         Struct("st", {{"a", {Doubles(nullptr, {1, 3}, {1, 2, 3})}},
-                       {"inner", {Struct(nullptr, {{"n", {Doubles(nullptr, {1, 1}, {7})}}})}},
-                       {"label", {Text(nullptr, "volts")}}}),
-         Struct("sa", {{"x", {Doubles(nullptr, {1, 2}, {1, 2}), Doubles(nullptr, {1, 1}, {3})}}}),
-         Cell("c", {Doubles(nullptr, {2, 1}, {5, 6}),
-                    Numeric<int32_t>(nullptr, MAT_C_INT32, MAT_T_INT32, {1, 1}, {7}), Text(nullptr, "s")})}));
+    // Contiguous arrays (copied from the file) and compressed ones (inflated by HDF5).
+    for (const matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
+        SCOPED_TRACE(compression == MAT_COMPRESSION_NONE ? "contiguous" : "compressed");
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("v73.mat")).toStdString();
+        const QString big = QStringLiteral("big");
+        std::vector<double> ramp(100000);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = double(i) / 8;
+        ASSERT_TRUE(Write(
+            path,
+            {Doubles("x", {3, 2}, {1, 2, 3, 4.5, 5.5, 6.5}), Doubles("big", {1, ramp.size()}, ramp),
+             Numeric<int16_t>("i16", MAT_C_INT16, MAT_T_INT16, {1, 3}, {-32768, 0, 32767}),
+             Numeric<uint8_t>("u8", MAT_C_UINT8, MAT_T_UINT8, {1, 2}, {0, 255}),
+             Numeric<int64_t>("i64", MAT_C_INT64, MAT_T_INT64, {1, 1}, {-9223372036854775807 - 1}),
+             Numeric<uint8_t>("flag", MAT_C_UINT8, MAT_T_UINT8, {1, 3}, {1, 0, 1}, MAT_F_LOGICAL),
+             Numeric<float>("sgl", MAT_C_SINGLE, MAT_T_SINGLE, {2, 1}, {1.5f, -0.25f}),
+             Doubles("cube", {2, 1, 2}, {1, 2, 3, 4}), Complex("cplx", {1, 2}, {3, 4}), Text("txt", "Hi"),
+             Struct("st", {{"a", {Doubles(nullptr, {1, 3}, {1, 2, 3})}},
+                           {"inner", {Struct(nullptr, {{"n", {Doubles(nullptr, {1, 1}, {7})}}})}},
+                           {"label", {Text(nullptr, "volts")}}}),
+             Struct("sa", {{"x", {Doubles(nullptr, {1, 2}, {1, 2}), Doubles(nullptr, {1, 1}, {3})}}}),
+             Cell("c",
+                  {Doubles(nullptr, {2, 1}, {5, 6}),
+                   Numeric<int32_t>(nullptr, MAT_C_INT32, MAT_T_INT32, {1, 1}, {7}), Text(nullptr, "s")})},
+            compression));
 
-    TMatlabFile file;
-    ASSERT_TRUE(file.LoadFromFile(QString::fromStdString(path))) << file.ErrorMessage().toStdString();
-    const struct {
-        const char* name;
-        TDoubleArray2 values;
-    } arrays[] = {
-        {"x", {{1, 4.5L}, {2, 5.5L}, {3, 6.5L}}},
-        {"i16", {{-32768, 0, 32767}}},
-        {"u8", {{0, 255}}},
-        {"i64", {{-9223372036854775807.0L - 1}}},
-        {"flag", {{1, 0, 1}}},
-        {"sgl", {{1.5L}, {-0.25L}}},
-        {"txt", {{'H', 'i'}}},
-        {"st.a", {{1, 2, 3}}},
-        {"st.inner.n", {{7}}},
-        {"sa(1).x", {{1, 2}}},
-        {"sa(2).x", {{3}}},
-        {"c{1}", {{5}, {6}}},
-        {"c{2}", {{7}}},
-    };
-    for (const auto& a : arrays)
-        EXPECT_EQ(Get(file, QLatin1String(a.name)), a.values) << a.name;
-    const TDoubleArray2 bigValues = Get(file, big);
-    ASSERT_EQ(bigValues.size(), 1);
-    ASSERT_EQ(bigValues[0].size(), qsizetype(ramp.size()));
-    EXPECT_EQ(bigValues[0][299999], Extended(299999) / 8);
+        TMatlabFile file;
+        ASSERT_TRUE(file.LoadFromFile(QString::fromStdString(path))) << file.ErrorMessage().toStdString();
+        const struct {
+            const char* name;
+            TDoubleArray2 values;
+        } arrays[] = {
+            {"x", {{1, 4.5L}, {2, 5.5L}, {3, 6.5L}}},
+            {"i16", {{-32768, 0, 32767}}},
+            {"u8", {{0, 255}}},
+            {"i64", {{-9223372036854775807.0L - 1}}},
+            {"flag", {{1, 0, 1}}},
+            {"sgl", {{1.5L}, {-0.25L}}},
+            {"txt", {{'H', 'i'}}},
+            {"st.a", {{1, 2, 3}}},
+            {"st.inner.n", {{7}}},
+            {"sa(1).x", {{1, 2}}},
+            {"sa(2).x", {{3}}},
+            {"c{1}", {{5}, {6}}},
+            {"c{2}", {{7}}},
+        };
+        for (const auto& a : arrays)
+            EXPECT_EQ(Get(file, QLatin1String(a.name)), a.values) << a.name;
+        const TDoubleArray2 bigValues = Get(file, big);
+        ASSERT_EQ(bigValues.size(), 1);
+        ASSERT_EQ(bigValues[0].size(), qsizetype(ramp.size()));
+        EXPECT_EQ(bigValues[0][99999], Extended(99999) / 8);
 
-    const struct {
-        const char* name;
-        const char* message;
-    } refused[] = {
-        {"cube", "Размерность исходного массива (3) не равна 1 или 2"},
-        {"cplx", "Невозможно выполнить приведение типов (из Complex в Double)."},
-        {"st", "Невозможно выполнить приведение типов (из mxStuct_Class в Double)."},
-    };
-    for (const auto& r : refused) {
-        Get(file, QLatin1String(r.name), false);
-        EXPECT_EQ(file.ErrorMessage(), QString::fromUtf8(r.message)) << r.name;
+        const struct {
+            const char* name;
+            const char* message;
+        } refused[] = {
+            {"cube", "Размерность исходного массива (3) не равна 1 или 2"},
+            {"cplx", "Невозможно выполнить приведение типов (из Complex в Double)."},
+            {"st", "Невозможно выполнить приведение типов (из mxStuct_Class в Double)."},
+        };
+        for (const auto& r : refused) {
+            Get(file, QLatin1String(r.name), false);
+            EXPECT_EQ(file.ErrorMessage(), QString::fromUtf8(r.message)) << r.name;
+        }
+        EXPECT_EQ(file.Notes(), (QStringList{QStringLiteral("c{3}: класс mxChar_Class"),
+                                             QStringLiteral("st.label: класс mxChar_Class")}));
+        // Nothing of it is taken for a level-5 file when held in memory only.
+        QFile raw(QString::fromStdString(path));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        TMatlabFile fromBytes;
+        EXPECT_FALSE(fromBytes.LoadFromBytes(raw.readAll(), QStringLiteral("v73.mat")));
+        EXPECT_EQ(fromBytes.ErrorCode(), 3);
     }
-    EXPECT_EQ(file.Notes(), (QStringList{QStringLiteral("c{3}: класс mxChar_Class"),
-                                         QStringLiteral("st.label: класс mxChar_Class")}));
-    // Nothing of it is taken for a level-5 file when held in memory only.
-    QFile raw(QString::fromStdString(path));
-    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
-    TMatlabFile fromBytes;
-    EXPECT_FALSE(fromBytes.LoadFromBytes(raw.readAll(), QStringLiteral("v73.mat")));
-    EXPECT_EQ(fromBytes.ErrorCode(), 3);
 }
 
 TEST(MatFileRead, Level73FileThatIsDamagedIsRefused) {
