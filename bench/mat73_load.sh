@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loads a level 7.3 MAT-file of one 10M-element double column with the program's reader and with h5py
-# in the same run, best of five each. Usage: bench/mat73_load.sh BUILD_DIR [ELEMENTS]
+# in the same run, best of five each, in three rounds. Usage: bench/mat73_load.sh BUILD_DIR [ELEMENTS]
 set -euo pipefail
 build=${1:-build}
 count=${2:-10000000}
@@ -8,8 +8,11 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 file=$dir/column73.mat
 "$build/bench/bench_files" --mat73 "$file" "$count"
-"$build/bench/bench_files" --mat "$file"
-/usr/bin/python3 - "$file" <<'PY'
+# Three rounds, each program in turn, so that both meet the same load of a shared machine.
+for round in 1 2 3; do
+    echo "round $round"
+    "$build/bench/bench_files" --mat "$file"
+    /usr/bin/python3 - "$file" <<'PY'
 import sys
 import time
 import h5py
@@ -22,3 +25,4 @@ for _ in range(5):
     best = min(best, time.perf_counter() - start)
 print("h5py: read %.1f ms" % (best * 1000))
 PY
+done

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <limits>
 
@@ -908,7 +909,13 @@ int TAddGraphsModel::Build() {
             if (!node || node->State != ssPlotted) continue;
             const TSeriesNodeData& settings = node->Data;
             TDoubleArray x, y;
-            if (!BuildSeries(ref, x, y)) continue;
+            try {
+                if (!BuildSeries(ref, x, y)) continue;
+            } catch (const std::bad_alloc&) {
+                asker_.ShowMessage(Text("График «") + GraphName(ref) + Text("» (") + node->Caption +
+                                   Text(") не построен: ") + TBackgroundJob::OutOfMemoryMessage());
+                continue;
+            }
             if (!AllFinite(x) || !AllFinite(y)) {
                 // A scale or an offset took the argument beyond the largest number.
                 asker_.ShowMessage(Text("График «") + GraphName(ref) + Text("» (") + node->Caption +

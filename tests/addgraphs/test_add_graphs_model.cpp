@@ -327,6 +327,22 @@ TEST_F(AddGraphsFixture, AMatFileTooLargeForMemorySaysSo) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// The arguments of a long series are made when its graph is built: without the memory for them, the
+// graph is not built and a message says why.
+TEST_F(AddGraphsFixture, AGraphWithoutMemoryForItsArgumentSaysSo) {
+    model.RunJob = RunJobInline;
+    model.PreviewShown = false;
+    model.LoadSources({Write(QStringLiteral("v.mat"), matbytes::CompressedZeros("v", 8 << 20, 1))});
+    ASSERT_FALSE(model.IsEmpty());
+    const int status = RunWithMemoryLimit(uint64_t(64) << 20, [&] {
+        return model.Build() == 0 && asker.Messages.size() == 1 &&
+                       asker.Messages[0].endsWith(TBackgroundJob::OutOfMemoryMessage())
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(AddGraphsFixture, MatVariablesBecomeArraysNamedAfterTheVariables) {
     TMatlabFile mat;
     mat.SetVariable(QStringLiteral("speed"), {Values({1, 2, 3}), Values({4, 5, 6})}, true);
