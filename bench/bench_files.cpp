@@ -5,14 +5,17 @@
 //   bench_files --csv FILE ROWS        writes a ROWS x 10 CSV: a header, ISO date-times, nine numbers
 //   bench_files --load FILE THREADS [COLUMNS]  one load, with MB/s and memory figures (for
 //                                      /usr/bin/time -v); COLUMNS like 0,1 keeps only those
+#include "files/MatlabFile.h"
 #include "files/NumberParser.h"
 #include "files/TextFile.h"
+#include "tests/common/Mat73Writer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -245,9 +248,53 @@ BENCHMARK(BM_LoadCsvFile)
     ->Iterations(2)
     ->UseRealTime();
 
+// Loads a MAT-file five times and prints the best times: the file's variables read, and read and
+// turned into graph data (bench/mat73_load.sh compares them with h5py).
+int TimeMatLoad(const QString& path) {
+    double bestRead = 1e300, bestConverted = 1e300;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TMatlabFile file;
+        if (!file.LoadFromFile(path)) {
+            std::fprintf(stderr, "%s\n", file.ErrorMessage().toUtf8().constData());
+            return 1;
+        }
+        bestRead = std::min(bestRead, timer.nsecsElapsed() / 1e6);
+        TDoubleArray2 columns;
+        file.GetColumns(0, columns);
+        bestConverted = std::min(bestConverted, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("tarvelo: read %.1f ms, read and made graph data %.1f ms\n", bestRead, bestConverted);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--mat") == 0) return TimeMatLoad(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--mat73") == 0) {
+        std::vector<double> column(size_t(std::atoll(argv[3])));
+        for (size_t i = 0; i < column.size(); ++i)
+            column[i] = std::sin(double(i) * 1e-3);
+        return mat73::Write(argv[2], {mat73::Doubles("x", {column.size(), 1}, column)}) ? 0 : 1;
+    }
+    // A small level 7.3 file of a structure and a cell, for scripts/tour.sh.
+    if (argc == 3 && std::strcmp(argv[1], "--mat73-sample") == 0) {
+        std::vector<double> time(200), signal(200);
+        for (size_t i = 0; i < time.size(); ++i) {
+            time[i] = double(i) * 0.05;
+            signal[i] = std::sin(time[i]) * std::exp(-time[i] / 6);
+        }
+        using namespace mat73;
+        return Write(argv[2],
+                     {Struct("run", {{"time", {Doubles(nullptr, {time.size(), 1}, time)}},
+                                     {"signal", {Doubles(nullptr, {signal.size(), 1}, signal)}},
+                                     {"label", {Text(nullptr, "damped")}}}),
+                      Cell("parts", {Doubles(nullptr, {1, 4}, {1, 4, 9, 16}), Text(nullptr, "note")})})
+                   ? 0
+                   : 1;
+    }
     if (argc == 4 && std::strcmp(argv[1], "--generate") == 0)
         return Generate(QString::fromLocal8Bit(argv[2]), std::atoll(argv[3])) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--measurement") == 0)

@@ -371,6 +371,7 @@ int RunHeadless(const TCommandLine& command) {
     TAddGraphsModel model(window, asker);
     model.PreviewShown = false;
     model.NonFiniteAsMissing = true;
+    model.OfferTextReading = false;
     model.SetFieldSeparator(command.Separator);
     // Only the columns a graph uses are kept.
     for (const auto& [x, y] : command.Columns) {

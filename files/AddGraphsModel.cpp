@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <cstdio>
 #include <limits>
 
@@ -294,7 +295,7 @@ TAddGraphsModel::TLoad TAddGraphsModel::LoadOne(const QString& name) {
     TSourceReading reading;
     const bool mat = IsMatName(name);
     if (!ReadOffThread(name, [&](TJobProgress& progress) {
-            reading = mat ? ReadMat(name, NonFiniteAsMissing, &progress)
+            reading = mat ? ReadMat(name, NonFiniteAsMissing, OfferTextReading, &progress)
                           : ReadText(name, separator_, KeptColumns, &progress);
         }))
         return TLoad::Nothing;
@@ -367,64 +368,92 @@ TSourceReading TAddGraphsModel::ReadText(const QString& name, TFieldSeparator se
     return reading;
 }
 
-TSourceReading TAddGraphsModel::ReadMat(const QString& name, bool nonFiniteAsMissing,
+TSourceReading TAddGraphsModel::ReadMat(const QString& name, bool nonFiniteAsMissing, bool textInstead,
                                         TJobProgress* progress) {
     TSourceReading reading;
     reading.Node.Caption = name;
     TMatlabFile file;
     file.Job = progress;
     file.NonFiniteAsMissing = nonFiniteAsMissing;
-    QStringList missing; // "count в variable" for each variable with Inf or NaN read as missing
+    const QString failure = Text("Ошибка при чтении файла ") + name + QLatin1Char(',') + QLatin1Char('\n');
     if (!file.LoadFromFile(name)) {
         reading.Cancelled = file.Cancelled();
-        if (!reading.Cancelled)
-            reading.TextInstead = Text("Ошибка при чтении файла ") + name + QLatin1Char(',') +
-                                  QLatin1Char('\n') + file.ErrorMessage() + QLatin1Char('\n') +
+        if (reading.Cancelled) return reading;
+        if (textInstead)
+            reading.TextInstead = failure + file.ErrorMessage() + QLatin1Char('\n') +
                                   Text("Попробовать считать этот файл как текстовый?");
+        else
+            reading.Notes.append({{}, failure + file.ErrorMessage()});
         return reading;
     }
-    for (int i = 0; i < file.VariableCount(); ++i) {
-        const TMatVar& var = file.Variable(i);
-        // The arrays inside a structure or cell are offered by their paths instead.
-        if (var.ElementType == matfile::miMATRIX &&
-            (var.ClassId == matfile::mxCELL || var.ClassId == matfile::mxSTRUCT))
-            continue;
-        TDoubleArray2 columns;
-        bool infOrNan = false;
-        if (!file.GetColumns(i, columns)) {
-            // The reader has already put large numbers in place of Inf and NaN; whether they stay the
-            // user says later.
-            infOrNan = file.ErrorCode() == 12;
-            if (!infOrNan) {
-                reading.Notes.append({{},
-                                      Text("Ошибка при чтении переменной ") + name + QLatin1Char(',') +
-                                          QLatin1Char('\n') + var.Name + Text(": ") + file.ErrorMessage()});
+    QStringList missing; // "count в variable" for each variable with Inf or NaN read as missing
+    QStringList refused; // "variable: reason" for each variable that gives no array
+    QStringList empty;   // the variables without values
+    try {
+        for (int i = 0; i < file.VariableCount(); ++i) {
+            const TMatVar& var = file.Variable(i);
+            // The arrays inside a structure or cell are offered by their paths instead.
+            if (var.ElementType == matfile::miMATRIX &&
+                (var.ClassId == matfile::mxCELL || var.ClassId == matfile::mxSTRUCT))
+                continue;
+            // The lines are read the way the array keeps its series (AddArray): a row vector comes as
+            // one line, not as a line per value.
+            const qsizetype rows = var.Dims.size() == 2 ? var.Dims[0] : 1;
+            const qsizetype columns = var.Dims.isEmpty() ? 0 : var.Dims.last();
+            const bool byColumns = columns < rows;
+            TDoubleArray2 lines;
+            bool infOrNan = false;
+            if (!(byColumns ? file.GetColumns(i, lines) : file.GetVariable(i, lines))) {
+                // The reader has already put large numbers in place of Inf and NaN; whether they stay
+                // the user says later.
+                infOrNan = file.ErrorCode() == 12;
+                if (!infOrNan) {
+                    refused.append(var.Name + Text(": ") + file.ErrorMessage());
+                    continue;
+                }
+            }
+            TStrArray header;
+            file.GetVariableNames(i, header);
+            const qsizetype arrays = reading.Node.Arrays.size();
+            AddArray(reading.Node, file.VariableName(i), lines, byColumns, header);
+            if (reading.Node.Arrays.size() == arrays) {
+                empty.append(var.Name + Text(": пустой массив"));
                 continue;
             }
+            if (infOrNan && nonFiniteAsMissing)
+                missing.append(QString::number(file.NonFiniteCount()) + Text(" в ") + var.Name);
+            else if (infOrNan)
+                reading.Notes.append({Text("Файл ") + QLatin1Char('"') + name + QLatin1Char('"') +
+                                          Text(" содержит Inf или NaN"),
+                                      Text("Всё равно открыть этот файл?") + QLatin1Char('\n') +
+                                          Text("(Значения Inf или NaN будут заменены на большие числа.)"),
+                                      int(arrays)});
         }
-        TStrArray header;
-        file.GetVariableNames(i, header);
-        const qsizetype arrays = reading.Node.Arrays.size();
-        AddArray(reading.Node, file.VariableName(i), columns, true, header);
-        if (infOrNan && nonFiniteAsMissing)
-            missing.append(QString::number(file.NonFiniteCount()) + Text(" в ") + var.Name);
-        else if (infOrNan && reading.Node.Arrays.size() > arrays)
-            reading.Notes.append(
-                {Text("Файл ") + QLatin1Char('"') + name + QLatin1Char('"') + Text(" содержит Inf или NaN"),
-                 Text("Всё равно открыть этот файл?") + QLatin1Char('\n') +
-                     Text("(Значения Inf или NaN будут заменены на большие числа.)"),
-                 int(arrays)});
+    } catch (const std::bad_alloc&) {
+        reading.Node.Arrays.clear();
+        reading.Notes = {{{}, failure + TBackgroundJob::OutOfMemoryMessage()}};
+        return reading;
     }
     if (!missing.isEmpty())
         reading.Notes.append({{},
                               Text("Файл ") + name +
                                   Text(": значения Inf и NaN пропущены как отсутствующие (") +
                                   missing.join(Text(", ")) + Text(").")});
-    if (reading.Node.Arrays.isEmpty() && reading.Notes.isEmpty() && file.Notes().isEmpty())
+    refused += file.Notes();
+    if (file.VariableCount() == 0 && refused.isEmpty()) {
         reading.Notes.append({{}, Text("Файл ") + name + Text(" не содержит переменных.")});
-    if (!file.Notes().isEmpty())
+    } else if (reading.Node.Arrays.isEmpty()) {
+        // Every variable, and why none of them can be plotted.
+        reading.Notes.append({{},
+                              Text("Файл ") + name +
+                                  Text(" не содержит массивов, из которых можно построить графики.") +
+                                  QLatin1Char('\n') + (refused + empty).join(QLatin1Char('\n'))});
+    } else if (!refused.isEmpty()) {
         reading.Notes.append(
-            {{}, Text("Файл ") + name + QLatin1Char('\n') + file.Notes().join(QLatin1Char('\n'))});
+            {{},
+             Text(refused.size() == 1 ? "Ошибка при чтении переменной " : "Ошибка при чтении переменных ") +
+                 name + QLatin1Char(',') + QLatin1Char('\n') + refused.join(QLatin1Char('\n'))});
+    }
     return reading;
 }
 
@@ -899,7 +928,13 @@ int TAddGraphsModel::Build() {
             if (!node || node->State != ssPlotted) continue;
             const TSeriesNodeData& settings = node->Data;
             TDoubleArray x, y;
-            if (!BuildSeries(ref, x, y)) continue;
+            try {
+                if (!BuildSeries(ref, x, y)) continue;
+            } catch (const std::bad_alloc&) {
+                asker_.ShowMessage(Text("График «") + GraphName(ref) + Text("» (") + node->Caption +
+                                   Text(") не построен: ") + TBackgroundJob::OutOfMemoryMessage());
+                continue;
+            }
             if (!AllFinite(x) || !AllFinite(y)) {
                 // A scale or an offset took the argument beyond the largest number.
                 asker_.ShowMessage(Text("График «") + GraphName(ref) + Text("» (") + node->Caption +

@@ -217,6 +217,9 @@ public:
     // Without a window nobody answers the question about Inf and NaN in a MAT-file: they become
     // missing values (their nodes are passed over) and a message says how many and where.
     bool NonFiniteAsMissing = false;
+    // A MAT-file the MAT reader refuses is offered to the text reader; without a window to ask, its
+    // reason is reported instead (a damaged or too large MAT-file holds no text table).
+    bool OfferTextReading = true;
 
 private:
     enum class TLoad { Loaded, Nothing, Cancelled };
@@ -225,7 +228,8 @@ private:
     // The worker's part: the file read into a node, touching nothing of the model.
     static TSourceReading ReadText(const QString& name, TFieldSeparator separator,
                                    const QList<int>& keptColumns, TJobProgress* progress);
-    static TSourceReading ReadMat(const QString& name, bool nonFiniteAsMissing, TJobProgress* progress);
+    static TSourceReading ReadMat(const QString& name, bool nonFiniteAsMissing, bool textInstead,
+                                  TJobProgress* progress);
     // The GUI thread's part: the messages and questions; false when no array is left.
     bool Accept(TSourceReading& reading);
     // Adds an array node from a matrix of R lines and C values per line.

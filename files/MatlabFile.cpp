@@ -1,5 +1,6 @@
 #include "files/MatlabFile.h"
 
+#include "files/MatlabFile73.h"
 #include "files/SafeSave.h"
 #include "model/BackgroundJob.h"
 #include "model/Codecs.h"
@@ -64,6 +65,10 @@ namespace {
 
 // Any inconsistency of the file's structure.
 struct InvalidFile {};
+// An element that declares more bytes than memory can hold.
+struct TooLarge {
+    uint64_t bytes;
+};
 // A file in a byte order or number format whose content cannot be turned into this machine's.
 struct UnreadableByteOrder {};
 
@@ -95,7 +100,8 @@ uint64_t Padded8(uint64_t size) {
 struct Span {
     const uint8_t* data;
     uint64_t size;
-    bool bigEndian = false; // the order of the tags; the reading of values expects little-endian data
+    bool bigEndian = false;     // the order of the tags; the reading of values expects little-endian data
+    QByteArray* held = nullptr; // the bytes of an element of its own, which its data may take over
 };
 
 struct Tag {
@@ -143,15 +149,24 @@ uint64_t DataBytes(const TIntArray& dims, int elementSize) {
     return product;
 }
 
-// A numeric part (real or imaginary) whose size must match the dimensions.
-void ReadPart(const Span& span, uint64_t& pos, const TIntArray& dims, uint32_t& type, QByteArray& data) {
+// A numeric part (real or imaginary) whose size must match the dimensions. With `held`, the bytes
+// the span lies in, the part takes them over instead of a copy: an inflated element is held once.
+void ReadPart(const Span& span, uint64_t& pos, const TIntArray& dims, uint32_t& type, QByteArray& data,
+              QByteArray* held = nullptr) {
     const Tag tag = ReadTag(span, pos);
     const int elementSize = ElementSize(tag.type);
     // A part of an unknown type is kept; converting it reports the unknown internal type.
     if (elementSize > 0 && DataBytes(dims, elementSize) != tag.size) throw InvalidFile();
     type = tag.type;
-    data = Bytes(span, tag);
     pos = tag.next;
+    if (!held) {
+        data = Bytes(span, tag);
+        return;
+    }
+    const qsizetype offset = reinterpret_cast<const char*>(span.data + tag.dataPos) - held->constData();
+    data = std::move(*held);
+    data.remove(0, offset); // moves the start of the buffer, copies nothing
+    data.truncate(qsizetype(tag.size));
 }
 
 // The array flags that open a matrix element: its class and the flag bits.
@@ -166,7 +181,8 @@ void ReadArrayFlags(const Span& span, uint64_t& pos, TMatVar& var) {
 // Flags, dimensions and name: the head every matrix class shares.
 void ReadMatrixHead(const Span& span, uint64_t& pos, TMatVar& var) {
     const Tag dims = ReadTag(span, pos);
-    if (dims.type != miINT32) throw InvalidFile();
+    // Some writers mark the dimensions unsigned and the name UTF-8.
+    if (dims.type != miINT32 && dims.type != miUINT32) throw InvalidFile();
     var.Dims.clear();
     for (uint32_t i = 0; i < dims.size / 4; ++i) {
         const int32_t d = static_cast<int32_t>(ReadU32(span.data + dims.dataPos + 4 * i));
@@ -175,8 +191,9 @@ void ReadMatrixHead(const Span& span, uint64_t& pos, TMatVar& var) {
     }
     pos = dims.next;
     const Tag name = ReadTag(span, pos);
-    if (name.type != miINT8) throw InvalidFile();
-    var.Name = codec::FromCp1251(reinterpret_cast<const char*>(span.data + name.dataPos), name.size);
+    if (name.type != miINT8 && name.type != miUTF8) throw InvalidFile();
+    const char* text = reinterpret_cast<const char*>(span.data + name.dataPos);
+    var.Name = name.type == miUTF8 ? QString::fromUtf8(text, name.size) : codec::FromCp1251(text, name.size);
     pos = name.next;
 }
 
@@ -235,10 +252,6 @@ constexpr int kDeepestNesting = 32;
 // A sparse matrix is made dense only up to this many bytes of doubles.
 constexpr uint64_t kLargestDenseSparse = uint64_t(1) << 31;
 
-QString PassedOver(const QString& path, const QString& why) {
-    return QStringLiteral("Переменная ") + path + QStringLiteral(" пропущена: ") + why + u'.';
-}
-
 // The index part of a sparse matrix: a miINT32 sub-element of non-negative values.
 QList<uint32_t> ReadIndices(const Span& span, uint64_t& pos) {
     const Tag tag = ReadTag(span, pos);
@@ -258,7 +271,10 @@ bool ReadSparse(const Span& span, uint64_t& pos, TMatVar& var) {
     const uint64_t rows = uint64_t(var.Dims[0]), columns = uint64_t(var.Dims[1]);
     if (uint64_t(columnStart.size()) != columns + 1) throw InvalidFile();
     const Tag values = ReadTag(span, pos);
-    const int width = ElementSize(values.type);
+    // A logical sparse matrix may keep one byte per value whatever type its tag names.
+    const bool bytes = (var.ArrayFlags & kLogicalFlag) && values.size == columnStart.last();
+    const uint32_t valueType = bytes ? miUINT8 : values.type;
+    const int width = ElementSize(valueType);
     if (width == 0) throw InvalidFile();
     const uint64_t count = values.size / uint64_t(width);
     for (qsizetype c = 0; c + 1 < columnStart.size(); ++c)
@@ -274,7 +290,7 @@ bool ReadSparse(const Span& span, uint64_t& pos, TMatVar& var) {
         for (uint32_t k = columnStart[qsizetype(c)]; k < columnStart[qsizetype(c) + 1]; ++k) {
             if (rowOf[k] >= rows) throw InvalidFile();
             const double value =
-                double(ValueAt(span.data + values.dataPos + uint64_t(k) * uint64_t(width), values.type));
+                double(ValueAt(span.data + values.dataPos + uint64_t(k) * uint64_t(width), valueType));
             std::memcpy(dense.data() + (c * rows + rowOf[k]) * 8, &value, 8);
         }
     var.RealData = std::move(dense);
@@ -309,7 +325,12 @@ void ReadContainer(const Span& span, uint64_t pos, const TMatVar& container, con
     QStringList fields;
     for (uint32_t f = 0; f < namesTag.size / length; ++f) {
         const char* name = reinterpret_cast<const char*>(span.data + namesTag.dataPos + uint64_t(f) * length);
-        fields.append(QString::fromLatin1(name, qsizetype(strnlen(name, length))));
+        QString field = QString::fromLatin1(name, qsizetype(strnlen(name, length)));
+        // A name that repeats gets a number in front ("_1_name"), so that each field has a path.
+        const QString plain = field;
+        for (int n = 1; fields.contains(field); ++n)
+            field = u'_' + QString::number(n) + u'_' + plain;
+        fields.append(field);
     }
     pos = namesTag.next;
     for (uint64_t k = 0; k < count; ++k) {
@@ -360,7 +381,7 @@ void ReadInner(const Span& whole, uint64_t pos, const QString& path, int depth, 
 
 // A top-level matrix element (its tag already read), followed by the arrays found inside it.
 void ReadMatrix(const Span& whole, const Tag& tag, ElementReading& reading) {
-    const Span span{whole.data + tag.dataPos, tag.size};
+    const Span span{whole.data + tag.dataPos, tag.size, false, whole.held};
     TMatVar var;
     var.RawType = tag.type;
     var.RawSize = tag.size;
@@ -406,8 +427,9 @@ void ReadMatrix(const Span& whole, const Tag& tag, ElementReading& reading) {
         return;
     }
     ReadMatrixHead(span, pos, var);
-    ReadPart(span, pos, var.Dims, var.RealType, var.RealData);
-    if (var.ArrayFlags & kComplexFlag) ReadPart(span, pos, var.Dims, var.ImagType, var.ImagData);
+    const bool complex = var.ArrayFlags & kComplexFlag;
+    ReadPart(span, pos, var.Dims, var.RealType, var.RealData, complex ? nullptr : span.held);
+    if (complex) ReadPart(span, pos, var.Dims, var.ImagType, var.ImagData);
     var.Supported = true;
     reading.vars.append(std::move(var));
 }
@@ -509,6 +531,7 @@ QByteArray Inflate(const uint8_t* data, uint32_t size, bool bigEndian) {
             if (ReadU32(head, bigEndian) >> 16 == 0) {
                 declared = 8 + uint64_t(ReadU32(head + 4, bigEndian));
                 limit = 8 + Padded8(declared - 8);
+                if (!Affordable(limit)) throw TooLarge{limit};
             }
         }
         if (produced == uint64_t(out.size()) && produced < limit)
@@ -531,7 +554,8 @@ QByteArray Inflate(const uint8_t* data, uint32_t size, bool bigEndian) {
 // An element in bytes of its own (inflated, or copied to be turned into little-endian order).
 void ReadHeldElement(QByteArray& element, bool bigEndian, ElementReading& reading) {
     if (bigEndian) ToLittleEndian(element);
-    const Span span{reinterpret_cast<const uint8_t*>(element.constData()), uint64_t(element.size())};
+    const Span span{reinterpret_cast<const uint8_t*>(element.constData()), uint64_t(element.size()), false,
+                    &element};
     const Tag tag = ReadTag(span, 0);
     if (tag.type == miCOMPRESSED) throw InvalidFile();
     ReadElement(span, tag, reading);
@@ -684,7 +708,8 @@ bool TMatlabFile::Parse(const QByteArray& bytes) {
         if (level4) {
             ReadLevel4(bytes, vars);
         } else {
-            if (bytes.size() < 128) throw InvalidFile();
+            // Level 7.3 is read from files only (by LoadFromFile).
+            if (bytes.size() < 128 || IsLevel73Header(bytes)) throw InvalidFile();
             // "IM" read in the writer's order: "MI" comes from a big-endian machine.
             const bool bigEndian = bytes[126] == 'M' && bytes[127] == 'I';
             if (!bigEndian && (bytes[126] != 'I' || bytes[127] != 'M')) throw InvalidFile();
@@ -699,8 +724,10 @@ bool TMatlabFile::Parse(const QByteArray& bytes) {
     } catch (const UnreadableByteOrder&) {
         SetError(4,
                  QStringLiteral("Files with reversed order of the endian indicator is not supported now."));
+    } catch (const TooLarge& e) {
+        SetError(99, OutOfMemoryFor(QString(), e.bytes));
     } catch (const std::bad_alloc&) {
-        SetError(99, QStringLiteral("Неизвестная ошибка."));
+        SetError(99, TBackgroundJob::OutOfMemoryMessage());
     }
     return false;
 }
@@ -717,6 +744,10 @@ bool TMatlabFile::LoadFromFile(const QString& name) {
             code, message)) {
         SetError(code, message);
         return false;
+    }
+    if (IsLevel73Header(file.peek(128))) {
+        file.close();
+        return LoadLevel73(name);
     }
     QByteArray bytes;
     try {
@@ -735,7 +766,7 @@ bool TMatlabFile::LoadFromFile(const QString& name) {
             JobAdvance(Job, slice.size());
         }
     } catch (const std::bad_alloc&) {
-        SetError(99, QStringLiteral("Неизвестная ошибка."));
+        SetError(99, TBackgroundJob::OutOfMemoryMessage());
         return false;
     }
     if (file.error() != QFileDevice::NoError) {
@@ -748,6 +779,28 @@ bool TMatlabFile::LoadFromFile(const QString& name) {
         SetError(kCancelledError, QString());
         return false;
     }
+    return true;
+}
+
+bool TMatlabFile::LoadLevel73(const QString& name) {
+    if (Job) Job->SetTotal(QFileInfo(name).size());
+    TLevel73Reading reading = ReadLevel73(name, Job);
+    if (reading.Cancelled) {
+        SetError(kCancelledError, QString());
+        return false;
+    }
+    if (reading.Invalid) {
+        SetError(3, QStringLiteral("Файл ") + filesave::Quoted(name) +
+                        QStringLiteral(" не является корректным mat-файлом."));
+        return false;
+    }
+    if (!reading.OutOfMemory.isEmpty()) {
+        SetError(99, reading.OutOfMemory);
+        return false;
+    }
+    vars_ = std::move(reading.Vars);
+    inner_ = std::move(reading.Inner);
+    notes_ = std::move(reading.Notes);
     return true;
 }
 
@@ -783,8 +836,6 @@ bool TMatlabFile::GetVariableNames(int index, TStrArray& out) {
 
 // ---------------------------------------------------------------------------------------------
 // Conversion to a real matrix
-
-namespace {} // namespace
 
 bool TMatlabFile::GetVariable(int index, TDoubleArray2& out) {
     return Convert(index, false, out);
@@ -832,6 +883,13 @@ bool TMatlabFile::Convert(int index, bool byColumns, TDoubleArray2& out) {
     }
     // An n x 0 or 0 x n matrix holds no values: no rows are made, whatever n claims.
     if (rows == 0 || columns == 0) return true;
+    const qsizetype lines = byColumns ? columns : rows, length = byColumns ? rows : columns;
+    // The values and, per line, a list of its own.
+    const uint64_t bytes = uint64_t(rows) * uint64_t(columns) * sizeof(Extended) + uint64_t(lines) * 64;
+    if (!Affordable(bytes)) {
+        SetError(99, OutOfMemoryFor(var.Name, bytes));
+        return false;
+    }
     const bool single = var.RealType == miSINGLE;
     const bool floating = single || var.RealType == miDOUBLE;
     const Extended largest = single ? 3.4e38L : 1.7e308L;
@@ -847,13 +905,21 @@ bool TMatlabFile::Convert(int index, bool byColumns, TDoubleArray2& out) {
         return value;
     };
     // The file keeps the values column by column.
-    const qsizetype lines = byColumns ? columns : rows, length = byColumns ? rows : columns;
-    out.resize(lines);
-    for (qsizetype l = 0; l < lines; ++l) {
-        TDoubleArray& line = out[l];
-        line.resize(length);
-        for (qsizetype k = 0; k < length; ++k)
-            line[k] = byColumns ? valueAt(k, l) : valueAt(l, k);
+    try {
+        out.resize(lines);
+        for (qsizetype l = 0; l < lines; ++l) {
+            TDoubleArray& line = out[l];
+            line.reserve(length);
+            PreferHugePages(line.data(), uint64_t(length) * sizeof(Extended));
+            line.resize(length);
+            Extended* values = line.data(); // detached once, not per value
+            for (qsizetype k = 0; k < length; ++k)
+                values[k] = byColumns ? valueAt(k, l) : valueAt(l, k);
+        }
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        SetError(99, OutOfMemoryFor(var.Name, bytes));
+        return false;
     }
     if (nonFinite_ > 0) {
         SetError(12, QStringLiteral("Файл содержит бесконечность (Inf) или неопределенность (NaN)."));

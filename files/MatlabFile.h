@@ -1,4 +1,5 @@
-// TMatlabFile: variables of MAT-files (levels 4 and 5 read in either byte order, level 5 written).
+// TMatlabFile: variables of MAT-files (levels 4 and 5 read in either byte order, level 7.3 read,
+// level 5 written).
 #pragma once
 
 #include "model/ost2_Types.h"
@@ -93,7 +94,7 @@ public:
         inner_.clear();
         notes_.clear();
     }
-    // The variables inside structures and cells that the reading passed over, one line each.
+    // The variables inside structures and cells that the reading passed over, one "path: reason" each.
     const QStringList& Notes() const { return notes_; }
 
     const QString& FileName() const { return fileName_; }
@@ -114,6 +115,7 @@ public:
 private:
     static constexpr int32_t kCancelledError = -1;
     bool Convert(int index, bool byColumns, TDoubleArray2& out);
+    bool LoadLevel73(const QString& name);
     void SetError(int32_t code, const QString& message);
     bool Parse(const QByteArray& bytes);
 

@@ -26,6 +26,9 @@ packages=(
     libhowardhinnant-date-dev
     # MAT-file fixtures and the test that reads scipy's own files
     python3-numpy python3-scipy
+    # level 7.3 MAT-files (HDF5): libmatio walks their variables, HDF5 reads the arrays; h5py for the
+    # benchmark and the test that reads scipy's level 7.3 file
+    libmatio-dev libhdf5-dev python3-h5py
     "$@"
 )
 

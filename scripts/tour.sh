@@ -200,6 +200,13 @@ tour SaveAs 'menu 1 4'
 tour AddGraph-Files 'menu 1 5'
 tour AddGraph 'menu 1 5; choose_file examples/measurement.txt'
 tour AddGraph-Csv 'menu 1 5; choose_file tests/files/fixtures/csv/weather_semicolon.csv'
+# MAT-files: arrays inside a structure and a cell by their paths, at level 5 and at level 7.3, after
+# the message that lists their text fields (its own picture first).
+tour AddGraph-MatStruct 'menu 1 5; choose_file tests/files/fixtures/scipy_v5_nested.mat; settle; shot AddGraph-MatStruct-Refused; press Return'
+mat73="$shots/struct73.mat"
+"$(dirname "$program")/bench/bench_files" --mat73-sample "$mat73" ||
+    echo "No bench/bench_files to make $mat73: build it" >&2
+[ ! -s "$mat73" ] || tour AddGraph-Mat73 "menu 1 5; choose_path $mat73; settle; press Return"
 # A generated file of 10M rows: its reading shows the progress dialog, which Escape cancels.
 large="$shots/rows10M.txt"
 [ -s "$large" ] || "$(dirname "$program")/bench/bench_files" --measurement "$large" 10000000 >/dev/null ||

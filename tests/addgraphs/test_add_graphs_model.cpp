@@ -1,7 +1,9 @@
 #include "files/AddGraphsModel.h"
 #include "files/MatlabFile.h"
+#include "tests/common/Mat73Writer.h"
 #include "tests/common/TestData.h"
 #include "tests/common/WindowTestUtil.h"
+#include "tests/files/MatBytes.h"
 
 #include <QClipboard>
 #include <QDate>
@@ -11,7 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -218,6 +226,123 @@ TEST_F(AddGraphsFixture, BrokenMatFileIsSkippedOnNo) {
     EXPECT_TRUE(model.IsEmpty());
 }
 
+TEST_F(AddGraphsFixture, WithoutAWindowABrokenMatFileIsReportedNotReadAsText) {
+    model.OfferTextReading = false;
+    const QString path = Write(QStringLiteral("table.mat"), "1 2\n3 4\n5 6\n");
+    model.LoadSources({path});
+    EXPECT_TRUE(asker.Questions.isEmpty());
+    EXPECT_EQ(asker.Messages, QStringList{U("Ошибка при чтении файла ") + path + QStringLiteral(",\n") +
+                                          U("Файл \"") + path + U("\" не является корректным mat-файлом.")});
+    EXPECT_TRUE(model.IsEmpty());
+}
+
+TEST_F(AddGraphsFixture, Level73FileListsItsRefusedVariablesInOneMessage) {
+    using namespace mat73;
+    const QString path = dir.filePath(QStringLiteral("v73.mat"));
+    ASSERT_TRUE(
+        mat73::Write(path.toStdString(), {Doubles("cube", {2, 1, 2}, {1, 2, 3, 4}), Complex("z", {1}, {2}),
+                                          Cell("words", {Text(nullptr, "a"), Text(nullptr, "b")}),
+                                          Struct("s", {{"row", {Doubles(nullptr, {1, 4}, {1, 2, 3, 4})}}})}));
+    model.LoadSources({path});
+    EXPECT_EQ(asker.Messages,
+              QStringList{U("Ошибка при чтении переменных ") + path + QStringLiteral(",\n") +
+                          U("cube: Размерность исходного массива (3) не равна 1 или 2\n") +
+                          U("z: Невозможно выполнить приведение типов (из Complex в Double).\n") +
+                          U("words{1}: класс mxChar_Class\nwords{2}: класс mxChar_Class")});
+    ASSERT_EQ(model.Files()[0].Arrays.size(), 1);
+    EXPECT_EQ(Array().Caption, QStringLiteral("s.row"));
+    EXPECT_FALSE(Array().Data.SeriesInColumns);
+    EXPECT_EQ(Array().Data.Series, (TDoubleArray2{Values({1, 2, 3, 4})}));
+
+    // A file of which nothing can be plotted names every variable.
+    asker.Messages.clear();
+    const QString none = dir.filePath(QStringLiteral("none.mat"));
+    ASSERT_TRUE(mat73::Write(none.toStdString(), {Complex("z", {1}, {2}), Doubles("empty", {0, 0}, {})}));
+    model.LoadSources({none});
+    EXPECT_EQ(asker.Messages,
+              QStringList{U("Файл ") + none +
+                          U(" не содержит массивов, из которых можно построить графики.\n") +
+                          U("z: Невозможно выполнить приведение типов (из Complex в Double).\n") +
+                          U("empty: пустой массив")});
+}
+
+namespace {
+// Runs `work` in a child process whose address space may grow by `headroom` bytes beyond what this
+// process maps now; returns the child's wait status.
+int RunWithMemoryLimit(uint64_t headroom, const std::function<int()>& work) {
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+        std::fclose(statm);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroom);
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+} // namespace
+
+// 8M doubles: as a column about 200 MB with the file's own bytes; the row must cost the same
+// rather than a list per value.
+TEST_F(AddGraphsFixture, ARowVectorCostsWhatAColumnCosts) {
+    model.RunJob = RunJobInline;
+    model.PreviewShown = false;
+    const int32_t count = 8 << 20;
+    for (const bool row : {true, false}) {
+        SCOPED_TRACE(row ? "row" : "column");
+        const QString path =
+            Write(QStringLiteral("v.mat"), matbytes::CompressedZeros("v", row ? 1 : count, row ? count : 1));
+        const int status = RunWithMemoryLimit(uint64_t(400) << 20, [&] {
+            model.LoadSources({path});
+            return model.Files().size() == 1 && model.Files()[0].Arrays.size() == 1 &&
+                           Array().Data.SeriesLength == count && asker.Messages.isEmpty()
+                       ? 0
+                       : 1;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+// A 256 KB file whose 32M doubles need 512 MB as graph data: a message that memory ran out, no abort.
+TEST_F(AddGraphsFixture, AMatFileTooLargeForMemorySaysSo) {
+    model.RunJob = RunJobInline;
+    model.PreviewShown = false;
+    model.OfferTextReading = false;
+    const QByteArray bytes = matbytes::CompressedZeros("v", 32 << 20, 1);
+    ASSERT_LT(bytes.size(), 300 << 10);
+    const QString path = Write(QStringLiteral("bomb.mat"), bytes);
+    const int status = RunWithMemoryLimit(uint64_t(450) << 20, [&] {
+        model.LoadSources({path});
+        return model.IsEmpty() && asker.Messages.size() == 1 &&
+                       asker.Messages[0].contains(TBackgroundJob::OutOfMemoryMessage())
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The arguments of a long series are made when its graph is built: without the memory for them, the
+// graph is not built and a message says why.
+TEST_F(AddGraphsFixture, AGraphWithoutMemoryForItsArgumentSaysSo) {
+    model.RunJob = RunJobInline;
+    model.PreviewShown = false;
+    model.LoadSources({Write(QStringLiteral("v.mat"), matbytes::CompressedZeros("v", 8 << 20, 1))});
+    ASSERT_FALSE(model.IsEmpty());
+    const int status = RunWithMemoryLimit(uint64_t(64) << 20, [&] {
+        return model.Build() == 0 && asker.Messages.size() == 1 &&
+                       asker.Messages[0].endsWith(TBackgroundJob::OutOfMemoryMessage())
+                   ? 0
+                   : 1;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST_F(AddGraphsFixture, MatVariablesBecomeArraysNamedAfterTheVariables) {
     TMatlabFile mat;
     mat.SetVariable(QStringLiteral("speed"), {Values({1, 2, 3}), Values({4, 5, 6})}, true);
@@ -297,7 +422,8 @@ TEST_F(AddGraphsFixture, UnreadableMatVariableIsReportedAndSkipped) {
     const QString path = Write(QStringLiteral("complex.mat"), bytes);
     model.LoadSources({path});
     ASSERT_EQ(asker.Messages.size(), 1);
-    EXPECT_EQ(asker.Messages[0], U("Ошибка при чтении переменной ") + path + QStringLiteral(",\nz: ") +
+    EXPECT_EQ(asker.Messages[0], U("Файл ") + path +
+                                     U(" не содержит массивов, из которых можно построить графики.\nz: ") +
                                      U("Невозможно выполнить приведение типов (из Complex в Double)."));
     EXPECT_TRUE(model.IsEmpty());
 }

@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -80,6 +83,46 @@ inline QByteArray Level4(int32_t type, int32_t rows, int32_t columns, int32_t im
     out.append(name);
     out.append(data);
     return out;
+}
+
+// A level-5 file of one compressed rows x columns double matrix of zeros, deflated as it goes: a
+// few hundred bytes per megabyte of data, without the data ever in memory.
+inline QByteArray CompressedZeros(const QByteArray& name, int32_t rows, int32_t columns) {
+    const uint64_t dataBytes = uint64_t(rows) * uint64_t(columns) * 8;
+    QByteArray head = Flags(6) + Dims({rows, columns}) + SmallElement(1, name);
+    QByteArray inner;
+    U32(inner, 14);
+    U32(inner, uint32_t(head.size() + 8 + dataBytes));
+    inner += head;
+    U32(inner, 9);
+    U32(inner, uint32_t(dataBytes));
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    QByteArray packed;
+    const QByteArray zeros(1 << 20, '\0');
+    char out[1 << 16];
+    const auto feed = [&](const QByteArray& bytes, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        stream.avail_in = uInt(bytes.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            packed.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    };
+    feed(inner, Z_NO_FLUSH);
+    for (uint64_t left = dataBytes; left > 0;) {
+        const uint64_t piece = std::min<uint64_t>(left, uint64_t(zeros.size()));
+        feed(zeros.left(qsizetype(piece)), Z_NO_FLUSH);
+        left -= piece;
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    QByteArray file = Header();
+    U32(file, 15);
+    U32(file, uint32_t(packed.size()));
+    return file + packed;
 }
 
 } // namespace matbytes

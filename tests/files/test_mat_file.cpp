@@ -1,12 +1,21 @@
 #include "files/MatlabFile.h"
 
 #include "MatBytes.h"
+#include "files/MatlabFile73.h"
+#include "tests/common/Mat73Writer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <zlib.h>
 
@@ -108,8 +117,7 @@ TEST(MatFileRead, ScipyLevel5PlainCompressedAndBigEndian) {
         ExpectScipyLevel5(file);
         EXPECT_EQ(Get(file, QStringLiteral("st.b")), (TDoubleArray2{{1, 2}}));
         EXPECT_EQ(Get(file, QStringLiteral("cel{1}")), (TDoubleArray2{{1}}));
-        EXPECT_EQ(file.Notes(),
-                  QStringList{QStringLiteral("Переменная cel{2} пропущена: класс mxChar_Class.")});
+        EXPECT_EQ(file.Notes(), QStringList{QStringLiteral("cel{2}: класс mxChar_Class")});
     }
 }
 
@@ -136,9 +144,8 @@ TEST(MatFileRead, ArraysInsideStructuresAndCellsAndWideClasses) {
             << file.ErrorMessage().toStdString();
         for (const auto& c : cases)
             EXPECT_EQ(Get(file, QLatin1String(c.path)), c.values) << c.path;
-        EXPECT_EQ(file.Notes(),
-                  (QStringList{QStringLiteral("Переменная data.label пропущена: класс mxChar_Class."),
-                               QStringLiteral("Переменная c{3} пропущена: класс mxChar_Class.")}));
+        EXPECT_EQ(file.Notes(), (QStringList{QStringLiteral("data.label: класс mxChar_Class"),
+                                             QStringLiteral("c{3}: класс mxChar_Class")}));
         EXPECT_EQ(file.IndexOfVariable(QStringLiteral("__function_workspace__")), -1);
     }
 }
@@ -486,4 +493,211 @@ TEST(MatFile, ColumnsComeAsTheFileKeepsThem) {
     ASSERT_TRUE(file.GetColumns(0, columns));
     EXPECT_EQ(rows, (TDoubleArray2{{1, 3, 5}, {2, 4, 6}}));
     EXPECT_EQ(columns, (TDoubleArray2{{1, 2}, {3, 4}, {5, 6}}));
+}
+
+TEST(MatFileRead, Level73ArraysStructuresAndCellsByTheirPaths) {
+    using namespace mat73;
+    // Contiguous arrays (copied from the file) and compressed ones (inflated by HDF5).
+    for (const matio_compression compression : {MAT_COMPRESSION_NONE, MAT_COMPRESSION_ZLIB}) {
+        SCOPED_TRACE(compression == MAT_COMPRESSION_NONE ? "contiguous" : "compressed");
+        QTemporaryDir dir;
+        const std::string path = dir.filePath(QStringLiteral("v73.mat")).toStdString();
+        const QString big = QStringLiteral("big");
+        std::vector<double> ramp(100000);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = double(i) / 8;
+        ASSERT_TRUE(Write(
+            path,
+            {Doubles("x", {3, 2}, {1, 2, 3, 4.5, 5.5, 6.5}), Doubles("big", {1, ramp.size()}, ramp),
+             Numeric<int16_t>("i16", MAT_C_INT16, MAT_T_INT16, {1, 3}, {-32768, 0, 32767}),
+             Numeric<uint8_t>("u8", MAT_C_UINT8, MAT_T_UINT8, {1, 2}, {0, 255}),
+             Numeric<int64_t>("i64", MAT_C_INT64, MAT_T_INT64, {1, 1}, {-9223372036854775807 - 1}),
+             Numeric<uint8_t>("flag", MAT_C_UINT8, MAT_T_UINT8, {1, 3}, {1, 0, 1}, MAT_F_LOGICAL),
+             Numeric<float>("sgl", MAT_C_SINGLE, MAT_T_SINGLE, {2, 1}, {1.5f, -0.25f}),
+             Doubles("cube", {2, 1, 2}, {1, 2, 3, 4}), Complex("cplx", {1, 2}, {3, 4}), Text("txt", "Hi"),
+             Struct("st", {{"a", {Doubles(nullptr, {1, 3}, {1, 2, 3})}},
+                           {"inner", {Struct(nullptr, {{"n", {Doubles(nullptr, {1, 1}, {7})}}})}},
+                           {"label", {Text(nullptr, "volts")}}}),
+             Struct("sa", {{"x", {Doubles(nullptr, {1, 2}, {1, 2}), Doubles(nullptr, {1, 1}, {3})}}}),
+             Cell("c",
+                  {Doubles(nullptr, {2, 1}, {5, 6}),
+                   Numeric<int32_t>(nullptr, MAT_C_INT32, MAT_T_INT32, {1, 1}, {7}), Text(nullptr, "s")})},
+            compression));
+
+        TMatlabFile file;
+        ASSERT_TRUE(file.LoadFromFile(QString::fromStdString(path))) << file.ErrorMessage().toStdString();
+        const struct {
+            const char* name;
+            TDoubleArray2 values;
+        } arrays[] = {
+            {"x", {{1, 4.5L}, {2, 5.5L}, {3, 6.5L}}},
+            {"i16", {{-32768, 0, 32767}}},
+            {"u8", {{0, 255}}},
+            {"i64", {{-9223372036854775807.0L - 1}}},
+            {"flag", {{1, 0, 1}}},
+            {"sgl", {{1.5L}, {-0.25L}}},
+            {"txt", {{'H', 'i'}}},
+            {"st.a", {{1, 2, 3}}},
+            {"st.inner.n", {{7}}},
+            {"sa(1).x", {{1, 2}}},
+            {"sa(2).x", {{3}}},
+            {"c{1}", {{5}, {6}}},
+            {"c{2}", {{7}}},
+        };
+        for (const auto& a : arrays)
+            EXPECT_EQ(Get(file, QLatin1String(a.name)), a.values) << a.name;
+        const TDoubleArray2 bigValues = Get(file, big);
+        ASSERT_EQ(bigValues.size(), 1);
+        ASSERT_EQ(bigValues[0].size(), qsizetype(ramp.size()));
+        EXPECT_EQ(bigValues[0][99999], Extended(99999) / 8);
+
+        const struct {
+            const char* name;
+            const char* message;
+        } refused[] = {
+            {"cube", "Размерность исходного массива (3) не равна 1 или 2"},
+            {"cplx", "Невозможно выполнить приведение типов (из Complex в Double)."},
+            {"st", "Невозможно выполнить приведение типов (из mxStuct_Class в Double)."},
+        };
+        for (const auto& r : refused) {
+            Get(file, QLatin1String(r.name), false);
+            EXPECT_EQ(file.ErrorMessage(), QString::fromUtf8(r.message)) << r.name;
+        }
+        EXPECT_EQ(file.Notes(), (QStringList{QStringLiteral("c{3}: класс mxChar_Class"),
+                                             QStringLiteral("st.label: класс mxChar_Class")}));
+        // Nothing of it is taken for a level-5 file when held in memory only.
+        QFile raw(QString::fromStdString(path));
+        ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+        TMatlabFile fromBytes;
+        EXPECT_FALSE(fromBytes.LoadFromBytes(raw.readAll(), QStringLiteral("v73.mat")));
+        EXPECT_EQ(fromBytes.ErrorCode(), 3);
+    }
+}
+
+TEST(MatFileRead, Level73FileThatIsDamagedIsRefused) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("v73.mat")).toStdString();
+    ASSERT_TRUE(mat73::Write(path, {mat73::Doubles("x", {1, 2}, {1, 2})}));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(512);
+    file.resize(0);
+    file.write(header + QByteArray(4096, 'x'));
+    file.close();
+    TMatlabFile mat;
+    EXPECT_FALSE(mat.LoadFromFile(file.fileName()));
+    EXPECT_EQ(mat.ErrorCode(), 3);
+    EXPECT_EQ(mat.VariableCount(), 0);
+}
+
+// A compressed element of zeros inflates to far more than the file holds: a row costs what a column
+// costs, and an element that declares more than memory can hold is refused before it is inflated.
+TEST(MatFileRead, CompressedElementsDeclaringTheirSize) {
+    const int32_t count = 1 << 20;
+    for (const bool row : {true, false}) {
+        SCOPED_TRACE(row ? "row" : "column");
+        const QByteArray bytes = Header() + Compressed(DoubleMatrix("v", {row ? 1 : count, row ? count : 1},
+                                                                    QByteArray(qsizetype(count) * 8, '\0')));
+        EXPECT_LT(bytes.size(), 16384);
+        TMatlabFile file;
+        ASSERT_TRUE(file.LoadFromBytes(bytes, QStringLiteral("z.mat")));
+        TDoubleArray2 lines;
+        ASSERT_TRUE(row ? file.GetVariable(0, lines) : file.GetColumns(0, lines));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].size(), count);
+    }
+    // The inner tag claims 4 GB of doubles that the stream does not hold.
+    QByteArray huge;
+    U32(huge, 14);
+    U32(huge, 0xFFFFFFF0u);
+    const QByteArray bytes = Header() + Compressed(huge + QByteArray(4096, '\0'));
+    TMatlabFile file;
+    EXPECT_FALSE(file.LoadFromBytes(bytes, QStringLiteral("h.mat")));
+    EXPECT_EQ(file.VariableCount(), 0);
+    EXPECT_EQ(file.ErrorCode(), matfile::Affordable(uint64_t(0xFFFFFFF8u)) ? 3 : 99);
+}
+
+// Every numeric two-dimensional real array that scipy (h5py for level 7.3) reads from its own test files
+// (struct fields and cell elements included) reads with the same values here; what the reader refuses is
+// counted.
+TEST(MatFileRead, ScipyCorpusReadsTheSameValues) {
+    if (!ScipyAvailable()) GTEST_SKIP() << "python3-scipy is not installed";
+    const QString data = Python(QStringLiteral("import scipy.io, os, sys\n"
+                                               "print(os.path.dirname(scipy.io.__file__))"),
+                                QString()) +
+                         QStringLiteral("/matlab/tests/data");
+    QStringList files;
+    for (const QString& name : QDir(data).entryList({QStringLiteral("*.mat")}, QDir::Files, QDir::Name))
+        files.append(data + u'/' + name);
+    ASSERT_GT(files.size(), 50) << data.toStdString();
+    QProcess view;
+    view.start(QStringLiteral("/usr/bin/python3"),
+               QStringList{QStringLiteral(TARVELO_FILES_FIXTURES) + QStringLiteral("/../scipy_mat_view.py")} +
+                   files);
+    ASSERT_TRUE(view.waitForFinished(120000));
+    const QStringList lines =
+        QString::fromUtf8(view.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+
+    QMap<QString, std::shared_ptr<TMatlabFile>> loaded;
+    int compared = 0;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(u'\t');
+        if (cells[0] == QLatin1String("#skip")) continue;
+        if (cells[0] == QLatin1String("#file")) {
+            auto& file = loaded[cells[1]];
+            file = std::make_shared<TMatlabFile>();
+            file->NonFiniteAsMissing = true;
+            EXPECT_TRUE(file->LoadFromFile(cells[1])) << file->ErrorMessage().toStdString();
+            continue;
+        }
+        const auto file = loaded.value(cells[0]);
+        ASSERT_TRUE(file) << cells[0].toStdString();
+        const QString where = QFileInfo(cells[0]).fileName() + u' ' + cells[1];
+        const int index = file->IndexOfVariable(cells[1]);
+        TDoubleArray2 values;
+        if (index < 0 || (!file->GetVariable(index, values) && file->ErrorCode() != 12)) {
+            ADD_FAILURE() << where.toStdString() << ": " << file->ErrorMessage().toStdString();
+            continue;
+        }
+        const int rows = cells[2].toInt(), columns = cells[3].toInt();
+        ASSERT_EQ(values.size(), rows) << where.toStdString();
+        for (int r = 0; r < rows; ++r) {
+            ASSERT_EQ(values[r].size(), columns) << where.toStdString();
+            for (int c = 0; c < columns; ++c) {
+                const QByteArray text = cells[4 + r * columns + c].toLatin1();
+                const bool floating = text.contains('x') || text.contains("inf") || text.contains("nan");
+                const Extended expected = floating ? Extended(std::strtod(text.constData(), nullptr))
+                                          : text.startsWith('-')
+                                              ? Extended(std::strtoll(text.constData(), nullptr, 10))
+                                              : Extended(std::strtoull(text.constData(), nullptr, 10));
+                const Extended got = values[r][c];
+                // Infinities and NaN are read as missing values.
+                if (std::isfinite(expected))
+                    EXPECT_EQ(got, expected) << where.toStdString() << " (" << r << ", " << c << ")";
+                else
+                    EXPECT_TRUE(std::isnan(got)) << where.toStdString();
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 100);
+
+    // What the reader refuses in the files scipy reads, by reason.
+    QMap<QString, int> refused;
+    for (const auto& file : std::as_const(loaded)) {
+        for (int i = 0; i < file->VariableCount(); ++i) {
+            const TMatVar& var = file->Variable(i);
+            if (var.ClassId == matfile::mxCELL || var.ClassId == matfile::mxSTRUCT) continue;
+            TDoubleArray2 values;
+            if (!file->GetVariable(i, values) && file->ErrorCode() != 12) ++refused[file->ErrorMessage()];
+        }
+        for (const QString& note : file->Notes())
+            ++refused[note.section(QStringLiteral(": "), 1)];
+    }
+    int total = 0;
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it) {
+        std::printf("refused %d: %s\n", it.value(), it.key().toUtf8().constData());
+        total += it.value();
+    }
+    std::printf("compared %d arrays in %d files, refused %d\n", compared, int(loaded.size()), total);
 }
